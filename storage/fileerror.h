@@ -1,0 +1,36 @@
+#pragma once
+// Errors of the log file, with the numeric code and the text shown to the user.
+
+#include <string>
+
+#include "engine/errors.h"
+
+namespace tankrel {
+
+class FileError : public Error {
+public:
+    explicit FileError(int code);
+    int code() const { return m_code; }
+    // 2 "File not found", 3 "Invalid filename", 4 "Too many open files",
+    // 5 "File access denied", 100 "Read beyond end of file", 101 "Disk full",
+    // 106 "Invalid numeric input", anything else "I/O error <code>".
+    static std::string textFor(int code);
+    // The code reported for a failed system call's errno.
+    static int codeForErrno(int err);
+    // The text for a failed system call's errno. Differs from textFor(codeForErrno(err))
+    // where an unnamed errno shares its number with a named code: EIO (5) is
+    // "I/O error 5", not "File access denied".
+    static std::string textForErrno(int err);
+    static FileError fromErrno(int err) {
+        return FileError(codeForErrno(err), textForErrno(err));
+    }
+
+private:
+    FileError(int code, const std::string& text);
+
+    int m_code;
+};
+
+inline constexpr int kInvalidNumericInput = 106;
+
+}  // namespace tankrel

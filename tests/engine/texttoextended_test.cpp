@@ -1,0 +1,158 @@
+#include "engine/texttoextended.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <string>
+
+namespace tankrel {
+namespace {
+
+Extended nearest(const char* decimal) { return std::strtold(decimal, nullptr); }
+
+bool sameBits(Extended a, Extended b) {
+    // Compare sign, exponent and significand; the padding bytes are ignored.
+    return std::memcmp(&a, &b, 10) == 0;
+}
+
+struct AcceptedCase {
+    const char* text;
+    const char* expected;  // decimal text of the value, read by strtold
+};
+
+class Accepted : public ::testing::TestWithParam<AcceptedCase> {};
+
+TEST_P(Accepted, GivesTheNearestExtendedValue) {
+    const TextNumber r = TextToExtended(GetParam().text);
+    EXPECT_EQ(r.errorPos, 0);
+    EXPECT_FALSE(r.outOfRange);
+    EXPECT_TRUE(sameBits(r.value, nearest(GetParam().expected)))
+        << "got " << static_cast<double>(r.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Accepted,
+    ::testing::Values(AcceptedCase{"18.72", "18.72"}, AcceptedCase{"+3", "3"},
+                      AcceptedCase{".5", "0.5"}, AcceptedCase{"5.", "5"},
+                      AcceptedCase{"1e3", "1000"}, AcceptedCase{"1.5E-2", "0.015"},
+                      AcceptedCase{"  7", "7"}, AcceptedCase{".", "0"}, AcceptedCase{"E5", "0"},
+                      AcceptedCase{"-0", "-0"}, AcceptedCase{"-12.25e+1", "-122.5"},
+                      AcceptedCase{"0000035123", "35123"},
+                      AcceptedCase{"9999999999999999999", "9999999999999999999"},
+                      AcceptedCase{"0.1", "0.1"}, AcceptedCase{"1e27", "1e27"},
+                      AcceptedCase{"1e-27", "1e-27"},
+                      AcceptedCase{"0e99999999999999999999", "0"}));
+
+struct RejectedCase {
+    const char* text;
+    int32_t position;
+    const char* value;  // the digits read before the failure, unscaled
+};
+
+class Rejected : public ::testing::TestWithParam<RejectedCase> {};
+
+TEST_P(Rejected, ReportsThePositionAndTheDigitsReadSoFar) {
+    const TextNumber r = TextToExtended(GetParam().text);
+    EXPECT_EQ(r.errorPos, GetParam().position);
+    EXPECT_FALSE(r.accepted());
+    EXPECT_TRUE(sameBits(r.value, nearest(GetParam().value)))
+        << "got " << static_cast<double>(r.value);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Rejected,
+    ::testing::Values(RejectedCase{"", 1, "0"}, RejectedCase{"   ", 4, "0"},
+                      RejectedCase{"+", 2, "0"}, RejectedCase{"  -", 4, "0"},
+                      RejectedCase{"7 ", 2, "7"}, RejectedCase{"18,72", 3, "18"},
+                      RejectedCase{"1.2.3", 4, "12"}, RejectedCase{"- 5", 2, "0"},
+                      RejectedCase{"1e", 3, "1"}, RejectedCase{"1e+", 4, "1"},
+                      RejectedCase{"1e+x", 4, "1"}, RejectedCase{"abc", 1, "0"},
+                      RejectedCase{"12x", 3, "12"}, RejectedCase{"12.5x", 5, "125"},
+                      RejectedCase{"\t5", 1, "0"}, RejectedCase{"-12.5x", 6, "125"},
+                      RejectedCase{"1e5 ", 4, "1"}, RejectedCase{"inf", 1, "0"},
+                      RejectedCase{"nan", 1, "0"}, RejectedCase{"0x10", 2, "0"},
+                      RejectedCase{"1_000", 2, "1"}, RejectedCase{"++1", 2, "0"}));
+
+TEST(TextToExtended, OutOfRangeIsReportedAndNeverInfinite) {
+    for (const char* text : {"1e4933", "-1e5000", "1e99999999999999999999", "99e4931"}) {
+        const TextNumber r = TextToExtended(text);
+        EXPECT_EQ(r.errorPos, 0) << text;
+        EXPECT_TRUE(r.outOfRange) << text;
+        EXPECT_FALSE(r.accepted()) << text;
+        EXPECT_TRUE(std::isfinite(r.value)) << text;
+    }
+    // A digit run too long for the format overflows before any scaling.
+    const std::string longRun(5000, '9');
+    for (const std::string& text : {longRun, longRun + "e-4990", longRun + "x"}) {
+        const TextNumber r = TextToExtended(text);
+        EXPECT_TRUE(r.outOfRange);
+        EXPECT_FALSE(r.accepted());
+        EXPECT_TRUE(std::isfinite(r.value));
+    }
+}
+
+TEST(TextToExtended, UnderflowIsSimplyZero) {
+    for (const char* text : {"1e-5000", "-1e-99999999999", "1e-4952"}) {
+        const TextNumber r = TextToExtended(text);
+        EXPECT_TRUE(r.accepted()) << text;
+        EXPECT_EQ(r.value, 0) << text;
+    }
+    EXPECT_TRUE(std::signbit(TextToExtended("-1e-5000").value));
+    // The smallest subnormals are kept.
+    const TextNumber tiny = TextToExtended("4e-4951");
+    EXPECT_TRUE(tiny.accepted());
+    EXPECT_GT(tiny.value, 0);
+}
+
+TEST(TextToExtended, TheLargestDecimalsStayFinite) {
+    const TextNumber r = TextToExtended("1.18e4932");
+    EXPECT_TRUE(r.accepted());
+    EXPECT_TRUE(std::isfinite(r.value));
+    EXPECT_NEAR(static_cast<double>(r.value / nearest("1e4932")), 1.18, 1e-15);
+}
+
+// For at most 19 digits and a decimal shift within +-27 the rule is exact:
+// it must agree with glibc's correctly rounded strtold on every such text.
+TEST(TextToExtended, AgreesWithStrtoldWithinTheExactRange) {
+    std::mt19937_64 random(20261217);
+    std::uniform_int_distribution<int> digitCount(1, 19);
+    std::uniform_int_distribution<int> digit(0, 9);
+    std::uniform_int_distribution<int> shift(-27, 27);
+    int mismatches = 0;
+    for (int n = 0; n < 200000; ++n) {
+        const int digits = digitCount(random);
+        std::string mantissa;
+        for (int k = 0; k < digits; ++k) mantissa += static_cast<char>('0' + digit(random));
+        // Put the point anywhere (or nowhere) and an exponent that keeps the
+        // whole shift x - f within +-27.
+        const int pointAt = std::uniform_int_distribution<int>(0, digits)(random);
+        const int fraction = digits - pointAt;
+        const int totalShift = shift(random);
+        const int exponent = totalShift + fraction;
+        std::string text = mantissa.substr(0, pointAt) + "." + mantissa.substr(pointAt);
+        if (n % 3 == 0) text = "-" + text;
+        text += "e" + std::to_string(exponent);
+        const TextNumber r = TextToExtended(text);
+        ASSERT_TRUE(r.accepted()) << text;
+        if (!sameBits(r.value, std::strtold(text.c_str(), nullptr))) {
+            ++mismatches;
+            ADD_FAILURE() << text;
+            if (mismatches > 5) return;
+        }
+    }
+}
+
+TEST(ScaleByPowerOfTen, UsesTheCorrectlyRoundedTableEntries) {
+    EXPECT_TRUE(sameBits(scaleByPowerOfTen(1, 4608), nearest("1e4608")));
+    EXPECT_TRUE(sameBits(scaleByPowerOfTen(1, 480), nearest("1e480")));
+    EXPECT_TRUE(sameBits(scaleByPowerOfTen(1, -31), 1 / nearest("1e31")));
+    EXPECT_TRUE(std::isinf(scaleByPowerOfTen(1, 10000)));
+    EXPECT_EQ(scaleByPowerOfTen(1, -10000), 0);
+    EXPECT_EQ(scaleByPowerOfTen(7, 0), 7);
+}
+
+}  // namespace
+}  // namespace tankrel
