@@ -28,7 +28,9 @@ std::string figFileContents(const LogState& s, int32_t windowTop, int32_t window
 
 // Replaces the file at path with the log, never losing the previous file:
 // the new content goes to a file beside it, is flushed to disk and renamed
-// over the old one. Throws FileError; LogState is not touched.
+// over the old one. Throws FileError; LogState is not touched. An infinite or
+// NaN slot (which the program never holds) throws FloatError before any file
+// is touched.
 void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop,
                   int32_t windowLeft);
 // The same through the given system calls (tests use it to make a step fail).
@@ -43,8 +45,8 @@ void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop,
 // closed and renamed over the old file, and then the folder is fsynced. A
 // failure removes the new file and leaves the old one as it was. A symbolic
 // link at the path is followed: the file it names is replaced, the link stays.
-void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop,
-                  int32_t windowLeft, FileSystem& fs);
+void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop, int32_t windowLeft,
+                  FileSystem& fs);
 
 // Loads the file into s (SavedTop, SavedLeft, EntryCount, dates, numbers), or
 // sets the empty log for `today` when no file is there. Throws FileError, or

@@ -21,9 +21,7 @@ public:
     // where an unnamed errno shares its number with a named code: EIO (5) is
     // "I/O error 5", not "File access denied".
     static std::string textForErrno(int err);
-    static FileError fromErrno(int err) {
-        return FileError(codeForErrno(err), textForErrno(err));
-    }
+    static FileError fromErrno(int err) { return FileError(codeForErrno(err), textForErrno(err)); }
 
 private:
     FileError(int code, const std::string& text);

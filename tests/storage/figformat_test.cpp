@@ -1,0 +1,195 @@
+// The text the log file is written in: number lines, integer lines, the whole
+// file, and the file's path.
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <cfloat>
+#include <clocale>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "engine/errors.h"
+#include "storage/figfile.h"
+#include "storagetestutil.h"
+
+namespace tankrel {
+namespace {
+
+struct NumberLineCase {
+    const char* name;
+    long double value;
+    const char* line;
+};
+
+void PrintTo(const NumberLineCase& c, std::ostream* os) { *os << c.name; }
+
+class NumberLine : public ::testing::TestWithParam<NumberLineCase> {};
+
+TEST_P(NumberLine, IsFifteenDigitsRoundedHalfUp) {
+    const NumberLineCase& c = GetParam();
+    const std::string line = formatNumberLine(c.value);
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(line.size(), 23u);
+}
+
+// The same text whatever rounding mode the caller left, and that mode is kept.
+TEST_P(NumberLine, IgnoresAndKeepsTheCallersRoundingMode) {
+    const NumberLineCase& c = GetParam();
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        ASSERT_EQ(std::fesetround(mode), 0);
+        const std::string line = formatNumberLine(c.value);
+        EXPECT_EQ(std::fegetround(), mode);
+        std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(line, c.line) << "rounding mode " << mode;
+    }
+}
+
+// Expected texts were worked out from the exact binary value of each constant.
+INSTANTIATE_TEST_SUITE_P(
+    Values, NumberLine,
+    ::testing::Values(
+        NumberLineCase{"Fuel18_72", 18.72L, " 1.87200000000000E+0001"},
+        NumberLineCase{"Odometer35123", 35123.0L, " 3.51230000000000E+0004"},
+        NumberLineCase{"MinusHalf", -0.5L, "-5.00000000000000E-0001"},
+        NumberLineCase{"OneThousandth", 0.001L, " 1.00000000000000E-0003"},
+        NumberLineCase{"OneThird", 1.0L / 3.0L, " 3.33333333333333E-0001"},
+        NumberLineCase{"SixteenthDigit6RoundsUp", 12.3456789012345678L, " 1.23456789012346E+0001"},
+        NumberLineCase{"CarryThroughNinesIntoExponent", 9.999999999999999L,
+                       " 1.00000000000000E+0001"},
+        NumberLineCase{"CarryAtExponent14", 999999999999999.5L, " 1.00000000000000E+0015"},
+        NumberLineCase{"NoCarryBelowHalf", 999999999999999.4375L, " 9.99999999999999E+0014"},
+        NumberLineCase{"Zero", 0.0L, " 0.00000000000000E+0000"},
+        NumberLineCase{"NegativeZero", -0.0L, "-0.00000000000000E+0000"},
+        NumberLineCase{"PointOne", 0.1L, " 1.00000000000000E-0001"},
+        NumberLineCase{"TenToMinus5", 1e-5L, " 1.00000000000000E-0005"},
+        NumberLineCase{"TenToMinus13", 1e-13L, " 1.00000000000000E-0013"},
+        NumberLineCase{"TenTo41", 1e41L, " 1.00000000000000E+0041"},
+        NumberLineCase{"FifteenDigitsExact", 123456789012345.0L, " 1.23456789012345E+0014"},
+        NumberLineCase{"DateWidenedFromDouble", static_cast<long double>(45123.0),
+                       " 4.51230000000000E+0004"},
+        NumberLineCase{"DoublePointOneWidened", static_cast<long double>(0.1),
+                       " 1.00000000000000E-0001"},
+        // A sixteenth digit of exactly 5 raises the fifteenth; just below it
+        // (…4999938964…, which a 17- or 18-digit text would show as …5000)
+        // does not.
+        NumberLineCase{"SixteenthDigitExactly5", 1000000000000005.0L, " 1.00000000000001E+0015"},
+        NumberLineCase{"SixteenthDigit4999", 1000000000000005.0L - 0x1p-14L,
+                       " 1.00000000000000E+0015"},
+        NumberLineCase{"NegativeSixteenthDigitExactly5", -1000000000000005.0L,
+                       "-1.00000000000001E+0015"},
+        NumberLineCase{"FractionSixteenthDigitExactly5", 123456789012345.5L,
+                       " 1.23456789012346E+0014"},
+        NumberLineCase{"FractionSixteenthDigit4999", 123456789012345.5L - 0x1p-17L,
+                       " 1.23456789012345E+0014"},
+        NumberLineCase{"Huge1e4931", 1e4931L, " 1.00000000000000E+4931"},
+        NumberLineCase{"LargestExtended", LDBL_MAX, " 1.18973149535723E+4932"},
+        NumberLineCase{"NegativeLargestExtended", -LDBL_MAX, "-1.18973149535723E+4932"},
+        NumberLineCase{"SmallestNormal", LDBL_MIN, " 3.36210314311209E-4932"},
+        // 1e-4940 is subnormal: the nearest extended value is 9.99999999996053…e-4941.
+        NumberLineCase{"Subnormal1e4940", 1e-4940L, " 9.99999999996053E-4941"},
+        NumberLineCase{"SmallestSubnormal", std::numeric_limits<long double>::denorm_min(),
+                       " 3.64519953188247E-4951"}),
+    [](const ::testing::TestParamInfo<NumberLineCase>& info) { return info.param.name; });
+
+TEST(NumberLineErrors, InfiniteAndNanValuesAreNotWritten) {
+    EXPECT_THROW(formatNumberLine(std::numeric_limits<long double>::infinity()), FloatError);
+    EXPECT_THROW(formatNumberLine(-std::numeric_limits<long double>::infinity()), FloatError);
+    EXPECT_THROW(formatNumberLine(std::numeric_limits<long double>::quiet_NaN()), FloatError);
+}
+
+// The program runs with the user's locale (the window system sets it); the
+// file keeps "." all the same.
+TEST(NumberLineLocale, DecimalPointIsAlwaysPoint) {
+    const std::string saved = std::setlocale(LC_NUMERIC, nullptr);
+    bool found = false;
+    for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "ru_RU.UTF-8"}) {
+        if (std::setlocale(LC_NUMERIC, name) != nullptr) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) GTEST_SKIP() << "no locale with a decimal comma installed";
+    const std::string line = formatNumberLine(18.72L);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(line, " 1.87200000000000E+0001");
+}
+
+TEST(IntegerLine, IsPlainSignedDecimal) {
+    const struct {
+        int32_t value;
+        const char* line;
+    } cases[] = {
+        {0, "0"},
+        {10, "10"},
+        {1, "1"},
+        {-1280, "-1280"},
+        {-2147483647 - 1, "-2147483648"},
+        {2147483647, "2147483647"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(formatIntegerLine(c.value), c.line);
+}
+
+TEST(FigFileContents, ExampleSetupFileIsExact) {
+    const std::string expected = test::exampleFileBytes();
+    ASSERT_EQ(expected.size(), 636u);
+    const std::string written = figFileContents(test::exampleLog(), 10, 10);
+    EXPECT_EQ(written.size(), 636u);
+    EXPECT_EQ(written, expected);
+}
+
+// Lines 1 and 2 come from the window, not from SavedTop/SavedLeft.
+TEST(FigFileContents, WindowEdgesComeFromTheArguments) {
+    LogState s = test::exampleLog();
+    s.SavedTop = 111;
+    s.SavedLeft = 222;
+    const std::string written = figFileContents(s, -5, -1280);
+    EXPECT_EQ(written.substr(0, 12), "-5\r\n-1280\r\n1");
+}
+
+TEST(FigFileContents, SlotsStandInFileOrder) {
+    LogState s;
+    s.EntryCount = 7;
+    for (size_t i = 0; i < kDateSlots.size(); ++i) s.*kDateSlots[i] = 40001.0 + i;
+    for (size_t i = 0; i < kNumberSlots.size(); ++i) s.*kNumberSlots[i] = 1.0L + i;
+    const std::string written = figFileContents(s, 3, 4);
+
+    std::string expected = "3\r\n4\r\n7\r\n";
+    const char* const dates[] = {"1", "2", "3", "4", "5"};
+    for (const char* d : dates) expected += std::string(" 4.000") + d + "0000000000E+0004\r\n";
+    for (int k = 1; k <= 20; ++k) {
+        expected += k < 10 ? " " + std::to_string(k) + ".00000000000000E+0000\r\n"
+                           : " " + std::to_string(k / 10) + "." + std::to_string(k % 10) +
+                                 "0000000000000E+0001\r\n";
+    }
+    EXPECT_EQ(written, expected);
+}
+
+struct PathCase {
+    const char* executable;
+    const char* fig;
+};
+
+TEST(FigPath, ReplacesOrAppendsTheExtension) {
+    const PathCase cases[] = {
+        {"/opt/t/Tankrel.exe", "/opt/t/Tankrel.fig"},
+        {"/opt/t/Tankrel", "/opt/t/Tankrel.fig"},
+        {"/a/b.c/prog", "/a/b.c/prog.fig"},
+        {"/a/b.c.exe", "/a/b.c.fig"},
+        {"/x.", "/x.fig"},
+        {"prog", "prog.fig"},
+        {"/usr/local/bin/tankrel", "/usr/local/bin/tankrel.fig"},
+        {"/home/u/.apps/tankrel", "/home/u/.apps/tankrel.fig"},
+        {"/home/u/apps/.tankrel", "/home/u/apps/.fig"},
+        // A backslash is an ordinary character of a Linux file name.
+        {"/opt/we\\ird.d\\prog", "/opt/we\\ird.fig"},
+        {"/opt/a.b\\c", "/opt/a.fig"},
+        {"/dir.d/", "/dir.d/.fig"},
+        {"", ".fig"},
+    };
+    for (const PathCase& c : cases) EXPECT_EQ(FigPath(c.executable), c.fig) << c.executable;
+}
+
+}  // namespace
+}  // namespace tankrel
