@@ -1,0 +1,208 @@
+// The application title, the error box's full stop, the regional decimal
+// symbol rule, and the Qt message boxes themselves (answered by a timer from
+// inside their event loop).
+
+#include "ui/messageboxes.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <functional>
+
+#include "platform/qtdesktop.h"
+
+namespace tankrel {
+namespace {
+
+struct TitleCase {
+    const char* path;
+    const char* title;
+};
+
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.path; }
+
+class ApplicationTitleTest : public ::testing::TestWithParam<TitleCase> {};
+
+TEST_P(ApplicationTitleTest, FileNameCutAtFirstDotRestLowerCase) {
+    EXPECT_EQ(applicationTitle(QString::fromUtf8(GetParam().path)).toStdString(), GetParam().title);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitleTest,
+                         ::testing::Values(TitleCase{"/usr/bin/tankrel", "tankrel"},
+                                           TitleCase{"/opt/TANKREL.EXE", "Tankrel"},
+                                           TitleCase{"/home/u/TankRel.Old.bin", "Tankrel"},
+                                           TitleCase{"/rel.2/prog", "prog"},
+                                           TitleCase{"/x/T", "T"}));
+
+struct FullStopCase {
+    const char* message;
+    const char* shown;
+};
+
+void PrintTo(const FullStopCase& c, std::ostream* os) { *os << '"' << c.message << '"'; }
+
+class ErrorBoxTextTest : public ::testing::TestWithParam<FullStopCase> {};
+
+TEST_P(ErrorBoxTextTest, FullStopOnlyAfterACharacterAboveFullStop) {
+    EXPECT_EQ(errorBoxText(QString::fromUtf8(GetParam().message)).toStdString(), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Messages, ErrorBoxTextTest,
+    ::testing::Values(FullStopCase{"File access denied", "File access denied."},
+                      FullStopCase{"I/O error 32", "I/O error 32."},
+                      FullStopCase{"Invalid numeric input", "Invalid numeric input."},
+                      FullStopCase{"All Data will be lost!", "All Data will be lost!"},
+                      FullStopCase{"Done.", "Done."}, FullStopCase{"a-", "a-"},  // "-" is 45
+                      FullStopCase{"a/", "a/."},                                 // "/" is 47
+                      FullStopCase{"(x)", "(x)"},                                // ")" is 41
+                      FullStopCase{"", ""}));
+
+struct SymbolCase {
+    const char* localeText;
+    char symbol;
+};
+
+void PrintTo(const SymbolCase& c, std::ostream* os) { *os << '"' << c.localeText << '"'; }
+
+class DecimalSymbolTest : public ::testing::TestWithParam<SymbolCase> {};
+
+TEST_P(DecimalSymbolTest, OneAsciiCharacterElseFullStop) {
+    EXPECT_EQ(decimalSymbolFromLocaleText(QString::fromUtf8(GetParam().localeText)),
+              GetParam().symbol);
+}
+
+INSTANTIATE_TEST_SUITE_P(Symbols, DecimalSymbolTest,
+                         ::testing::Values(SymbolCase{",", ','}, SymbolCase{".", '.'},
+                                           SymbolCase{"'", '\''}, SymbolCase{"", '.'},
+                                           SymbolCase{",,", '.'},
+                                           SymbolCase{"\xD9\xAB", '.'}));  // Arabic separator
+
+// Runs `inspect` on the message box once its event loop runs. A box that
+// nothing answers is closed after a second, so the test fails instead of
+// hanging. Both timers end with this object.
+class WhenBoxOpens {
+public:
+    explicit WhenBoxOpens(std::function<void(QMessageBox&)> inspect) {
+        QTimer::singleShot(0, &m_context, [inspect = std::move(inspect)] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) {
+                ADD_FAILURE() << "no message box open";
+                return;
+            }
+            inspect(*box);
+        });
+        m_guard.setSingleShot(true);
+        m_guard.callOnTimeout([] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                ADD_FAILURE() << "message box left open";
+                box->done(0);
+            }
+        });
+        m_guard.start(1000);
+    }
+
+private:
+    QObject m_context;
+    QTimer m_guard;
+};
+
+QStringList buttonTexts(const QMessageBox& box) {
+    QStringList texts;
+    for (QAbstractButton* button : box.buttons()) texts << button->text();
+    texts.sort();
+    return texts;
+}
+
+QPushButton* buttonWithText(const QMessageBox& box, const QString& text) {
+    for (QAbstractButton* button : box.buttons())
+        if (button->text() == text) return qobject_cast<QPushButton*>(button);
+    return nullptr;
+}
+
+TEST(QtMessageBoxes, WarningHasTitleIconAndOneOkButton) {
+    QtMessageBoxes boxes;
+    bool seen = false;
+    WhenBoxOpens opener([&](QMessageBox& box) {
+        seen = true;
+        EXPECT_EQ(box.windowTitle(), "Warning");
+        EXPECT_EQ(box.icon(), QMessageBox::Warning);
+        EXPECT_EQ(box.text(), "line one\nline two");
+        EXPECT_EQ(buttonTexts(box), QStringList{"OK"});
+        EXPECT_TRUE(box.isModal());
+        QTest::keyClick(&box, Qt::Key_Escape);
+    });
+    boxes.warning("line one\r\nline two");
+    EXPECT_TRUE(seen);
+}
+
+struct QuestionCase {
+    const char* name;
+    bool yesCancel;
+    std::function<void(QMessageBox&)> answer;
+    bool expected;
+};
+
+void PrintTo(const QuestionCase& c, std::ostream* os) { *os << c.name; }
+
+class QuestionTest : public ::testing::TestWithParam<QuestionCase> {};
+
+TEST_P(QuestionTest, OnlyYesCountsAsYes) {
+    const QuestionCase& c = GetParam();
+    QtMessageBoxes boxes;
+    const QString other = c.yesCancel ? "Cancel" : "&No";
+    WhenBoxOpens opener([&](QMessageBox& box) {
+        EXPECT_EQ(box.windowTitle(), "Warning");
+        EXPECT_EQ(box.icon(), QMessageBox::Warning);
+        QStringList expectedButtons{"&Yes", other};
+        expectedButtons.sort();
+        EXPECT_EQ(buttonTexts(box), expectedButtons);
+        EXPECT_EQ(box.defaultButton(), buttonWithText(box, "&Yes"));
+        c.answer(box);
+    });
+    const bool answer = c.yesCancel ? boxes.yesCancel("Sure?") : boxes.yesNo("Sure?");
+    EXPECT_EQ(answer, c.expected);
+}
+
+const auto pressEnter = [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); };
+const auto pressEscape = [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); };
+const auto closeBox = [](QMessageBox& box) { box.close(); };
+const auto clickOther = [](QMessageBox& box) {
+    for (QAbstractButton* button : box.buttons())
+        if (button->text() != "&Yes") button->click();
+};
+
+INSTANTIATE_TEST_SUITE_P(
+    Answers, QuestionTest,
+    ::testing::Values(QuestionCase{"YesNoEnter", false, pressEnter, true},
+                      QuestionCase{"YesNoNo", false, clickOther, false},
+                      QuestionCase{"YesNoEscape", false, pressEscape, false},
+                      QuestionCase{"YesNoCloseBox", false, closeBox, false},
+                      QuestionCase{"YesCancelEnter", true, pressEnter, true},
+                      QuestionCase{"YesCancelCancel", true, clickOther, false},
+                      QuestionCase{"YesCancelEscape", true, pressEscape, false},
+                      QuestionCase{"YesCancelCloseBox", true, closeBox, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(QtMessageBoxes, ErrorBoxHasApplicationTitleErrorIconAndOk) {
+    QtMessageBoxes boxes;
+    bool seen = false;
+    WhenBoxOpens opener([&](QMessageBox& box) {
+        seen = true;
+        EXPECT_EQ(box.windowTitle(), "Tankrel");
+        EXPECT_EQ(box.icon(), QMessageBox::Critical);
+        EXPECT_EQ(box.text(), "File access denied.");
+        EXPECT_EQ(buttonTexts(box), QStringList{"OK"});
+        buttonWithText(box, "OK")->click();
+    });
+    boxes.errorBox("Tankrel", "File access denied.");
+    EXPECT_TRUE(seen);
+}
+
+}  // namespace
+}  // namespace tankrel

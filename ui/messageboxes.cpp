@@ -1,0 +1,86 @@
+#include "ui/messageboxes.h"
+
+#include <QAbstractButton>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace tankrel {
+
+namespace {
+
+// The engine joins the lines of a message with CR LF; a label wants LF alone.
+QString displayText(const QString& text) {
+    QString shown = text;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return shown;
+}
+
+// A parentless box: QDialog centres it on the screen, and exec() makes it
+// application modal, so the main window takes no input while it is open.
+void prepare(QMessageBox& box, QMessageBox::Icon icon, const QString& title, const QString& text) {
+    box.setIcon(icon);
+    box.setWindowTitle(title);
+    box.setText(displayText(text));
+    box.setTextFormat(Qt::PlainText);
+}
+
+enum class Answer { First, Second };
+
+// Two buttons: the first is the default, the second answers Esc and the close box.
+Answer askTwo(const QString& text, const QString& first, const QString& second,
+              QMessageBox::ButtonRole secondRole) {
+    QMessageBox box;
+    prepare(box, QMessageBox::Warning, QStringLiteral("Warning"), text);
+    QPushButton* firstButton = box.addButton(first, QMessageBox::YesRole);
+    QPushButton* secondButton = box.addButton(second, secondRole);
+    box.setDefaultButton(firstButton);
+    box.setEscapeButton(secondButton);
+    box.exec();
+    return box.clickedButton() == firstButton ? Answer::First : Answer::Second;
+}
+
+}  // namespace
+
+void QtMessageBoxes::warning(const QString& text) {
+    QMessageBox box;
+    prepare(box, QMessageBox::Warning, QStringLiteral("Warning"), text);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+}
+
+bool QtMessageBoxes::yesNo(const QString& text) {
+    return askTwo(text, QStringLiteral("&Yes"), QStringLiteral("&No"), QMessageBox::NoRole) ==
+           Answer::First;
+}
+
+bool QtMessageBoxes::yesCancel(const QString& text) {
+    return askTwo(text, QStringLiteral("&Yes"), QStringLiteral("Cancel"),
+                  QMessageBox::RejectRole) == Answer::First;
+}
+
+void QtMessageBoxes::errorBox(const QString& title, const QString& text) {
+    QMessageBox box;
+    prepare(box, QMessageBox::Critical, title, text);
+    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    box.setDefaultButton(ok);
+    box.setEscapeButton(ok);
+    box.exec();
+}
+
+QString applicationTitle(const QString& executablePath) {
+    QString name = QFileInfo(executablePath).fileName();
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    if (dot >= 0) name.truncate(dot);
+    if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
+    return name;
+}
+
+QString errorBoxText(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.') return message + QLatin1Char('.');
+    return message;
+}
+
+}  // namespace tankrel

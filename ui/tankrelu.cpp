@@ -1,0 +1,413 @@
+#include "ui/tankrelu.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <exception>
+
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "storage/figfile.h"
+#include "ui/autoselectedit.h"
+#include "ui/messageboxes.h"
+#include "ui/numbertext.h"
+#include "ui/tankrelhelpu.h"
+
+#ifndef TANKREL_HOME_PAGE
+#error "TANKREL_HOME_PAGE must be defined by the build"
+#endif
+
+namespace tankrel {
+
+namespace {
+
+// Window colours. clAppWorkSpace is the desktop's colour behind document
+// windows; Qt's own workspace (QMdiArea) paints the palette's Dark role.
+QColor appWorkSpaceColor(const QWidget* w) { return w->palette().color(QPalette::Dark); }
+QColor windowTextColor(const QWidget* w) { return w->palette().color(QPalette::WindowText); }
+const QColor kRed(0xFF, 0x00, 0x00);
+const QColor kNavy(0x00, 0x00, 0x80);
+const QColor kGray(0x80, 0x80, 0x80);
+const QColor kBlue(0x00, 0x00, 0xFF);
+const QColor kAqua(0x00, 0xFF, 0xFF);
+const QColor kWhite(0xFF, 0xFF, 0xFF);
+
+// "Arial" where it is installed, otherwise its metric twin Liberation Sans.
+// Sizes are character heights in pixels. Full hinting rounds every advance to
+// whole pixels as the layout was designed with: the captions then have their
+// designed widths (173 px for the fuel label) instead of up to 9 px more.
+QFont arialBold(int pixelSize, bool underline = false) {
+    QFont font;
+    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
+    font.setPixelSize(pixelSize);
+    font.setHintingPreference(QFont::PreferFullHinting);
+    font.setBold(true);
+    font.setUnderline(underline);
+    return font;
+}
+
+// The window's own font; every control that shows text sets its own.
+QFont windowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Lucida Handwriting"), QStringLiteral("Z003")});
+    font.setPixelSize(35);
+    font.setBold(true);
+    return font;
+}
+
+void setColors(QWidget* w, const QColor& text, QPalette::ColorRole textRole,
+               const QColor& background, QPalette::ColorRole backgroundRole) {
+    QPalette palette = w->palette();
+    palette.setColor(textRole, text);
+    palette.setColor(backgroundRole, background);
+    w->setPalette(palette);
+}
+
+// A single-line label whose left and top edges stay put and whose size
+// follows its text.
+QLabel* makeLabel(QWidget* parent, const char* name, int left, int top, const QString& caption,
+                  const QFont& font, const QColor& text, const QColor& background) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setFont(font);
+    label->setTextFormat(Qt::PlainText);
+    label->setAutoFillBackground(true);
+    setColors(label, text, QPalette::WindowText, background, QPalette::Window);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int top, const QString& text) {
+    auto* edit = new AutoSelectEdit(text, parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setFont(arialBold(16));
+    edit->setGeometry(left, top, 113, 27);
+    return edit;
+}
+
+// A result field: read-only, blue on aqua, reached by the mouse only (it can
+// still be clicked into and its text selected and copied).
+QLineEdit* makeResultEdit(QWidget* parent, const char* name, int left, int top,
+                          const QString& text) {
+    QLineEdit* edit = makeEdit(parent, name, left, top, text);
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);
+    setColors(edit, kBlue, QPalette::Text, kAqua, QPalette::Base);
+    return edit;
+}
+
+QPushButton* makeButton(QWidget* parent, const char* name, int left, int top,
+                        const QString& caption, Qt::FocusPolicy focus) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setFont(arialBold(16));
+    button->setGeometry(left, top, 74, 25);
+    button->setFocusPolicy(focus);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+}  // namespace
+
+TTankrelF::TTankrelF(const TankrelServices& services, QWidget* parent)
+    : QMainWindow(parent), m_services(services) {
+    setObjectName(QStringLiteral("TankrelF"));
+    setWindowTitle(QStringLiteral("Morvane"));
+
+    createMenu();
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFont(windowFont());
+    client->setAutoFillBackground(true);
+    setColors(client, windowTextColor(this), QPalette::WindowText, appWorkSpaceColor(this),
+              QPalette::Window);
+    setCentralWidget(client);
+    createInputs(client);
+    createResults(client);
+    createButtons(client);
+    arrangeTabOrder();
+
+    const QSize menuHeight(0, MainMenu->sizeHint().height());
+    setMinimumSize(kClientMinSize + menuHeight);
+    setMaximumSize(kClientMaxSize + menuHeight);
+    resize(kClientMinSize + menuHeight);
+    move(kDesignedLeft, kDesignedTop);
+
+    guarded([this] { FormCreate(); });
+
+    // The first tab stop takes the focus, its text selected, when the window
+    // is first activated.
+    Edit1->setFocus(Qt::OtherFocusReason);
+    Edit1->selectAll();
+}
+
+TTankrelF::~TTankrelF() = default;
+
+void TTankrelF::setHelpWindow(TTankrelFhelp* help) { m_help = help; }
+
+void TTankrelF::createMenu() {
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    // Kept in the window, so that the client area and the access keys are the same
+    // on every desktop.
+    MainMenu->setNativeMenuBar(false);
+    setMenuBar(MainMenu);
+
+    File1 = MainMenu->addMenu(QStringLiteral("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    Exit1 = File1->addAction(QStringLiteral("&Exit"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    // Commands on the menu bar itself, without a drop-down.
+    Help1 = MainMenu->addAction(QStringLiteral("&Help"));
+    Help1->setObjectName(QStringLiteral("Help1"));
+    MorvaneHomePage1 = MainMenu->addAction(QStringLiteral("&Morvane Home Page"));
+    MorvaneHomePage1->setObjectName(QStringLiteral("MorvaneHomePage1"));
+
+    connect(Exit1, &QAction::triggered, this, [this] { Exit1Click(); });
+    connect(Help1, &QAction::triggered, this, [this] { Help1Click(); });
+    connect(MorvaneHomePage1, &QAction::triggered, this, [this] { MorvaneHomePage1Click(); });
+}
+
+void TTankrelF::createInputs(QWidget* client) {
+    const QColor text = windowTextColor(this);
+    const QColor background = appWorkSpaceColor(this);
+    Label1 = makeLabel(client, "Label1", 57, 5, QStringLiteral("Tankrel"), arialBold(29, true),
+                       text, background);
+    Label9 = makeLabel(client, "Label9", 145, 43, QStringLiteral("#14"), arialBold(21), kRed,
+                       background);
+
+    const QFont font = arialBold(16);
+    Label2 = makeLabel(client, "Label2", 24, 83, QStringLiteral("Fuel..................(Gallons)"),
+                       font, text, background);
+    Label4 = makeLabel(client, "Label4", 24, 115, QStringLiteral("Purchase........( Dollars)"),
+                       font, text, background);
+    Label12 = makeLabel(client, "Label12", 24, 146, QStringLiteral("Odometer........(  Miles  )"),
+                        font, text, background);
+
+    Edit1 = makeEdit(client, "Edit1", 199, 78, QStringLiteral("18.72"));
+    Edit2 = makeEdit(client, "Edit2", 199, 110, QStringLiteral("72.63"));
+    Edit9 = makeEdit(client, "Edit9", 199, 141, QStringLiteral("35123"));
+    for (QLineEdit* edit : {Edit1, Edit2, Edit9}) {
+        edit->setFocusPolicy(Qt::StrongFocus);
+        setColors(edit, text, QPalette::Text, kWhite, QPalette::Base);
+    }
+}
+
+void TTankrelF::createResults(QWidget* client) {
+    Panel1 = new QFrame(client);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setGeometry(13, 182, 316, 278);
+    Panel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Panel1->setLineWidth(1);
+    Panel1->setAutoFillBackground(true);
+    setColors(Panel1, kNavy, QPalette::WindowText, kGray, QPalette::Window);
+    Panel1->setFocusPolicy(Qt::NoFocus);
+
+    const QFont font = arialBold(16);
+    auto label = [&](const char* name, int left, int top, const char* caption) {
+        return makeLabel(Panel1, name, left, top, QString::fromLatin1(caption), font, kNavy, kGray);
+    };
+    Label6 = label("Label6", 15, 11, "Current...........(   MPG  )");
+    Label10 = label("Label10", 15, 40, "Average..........(   MPG  )");
+    Label7 = label("Label7", 15, 69, "Last Fill...........(  Days  )");
+    Label3 = label("Label3", 14, 99, "Total Fuel.......(Gallons)");
+    Label8 = label("Label8", 14, 127, "Total Cost ......(Dollars)");
+    Label5 = label("Label5", 14, 157, "Total Distance( Miles  )");
+    Label11 = label("Label11", 15, 187, "Average.........($/Gallon)");
+    Label13 = label("Label13", 15, 217, "Average.........(  $/Day  )");
+    Label14 = label("Label14", 15, 247, "Estimated......( $/Year  )");
+
+    Edit3 = makeResultEdit(Panel1, "Edit3", 187, 5, QStringLiteral("23.5"));
+    Edit10 = makeResultEdit(Panel1, "Edit10", 187, 34, QStringLiteral("22.9"));
+    Edit4 = makeResultEdit(Panel1, "Edit4", 187, 64, QStringLiteral("6"));
+    Edit6 = makeResultEdit(Panel1, "Edit6", 187, 93, QStringLiteral("255.6"));
+    Edit8 = makeResultEdit(Panel1, "Edit8", 187, 122, QStringLiteral("958.50"));
+    Edit7 = makeResultEdit(Panel1, "Edit7", 187, 151, QStringLiteral("5953"));
+    Edit11 = makeResultEdit(Panel1, "Edit11", 187, 182, QStringLiteral("3.75"));
+    Edit12 = makeResultEdit(Panel1, "Edit12", 187, 211, QStringLiteral("11.41"));
+    Edit13 = makeResultEdit(Panel1, "Edit13", 187, 241, QStringLiteral("4165"));
+}
+
+void TTankrelF::createButtons(QWidget* client) {
+    // Reset and Undo are reached by the mouse only; Setup/Enter is a tab stop.
+    Button3 = makeButton(client, "Button3", 225, 472, QStringLiteral("Setup"), Qt::StrongFocus);
+    Button1 = makeButton(client, "Button1", 44, 473, QStringLiteral("Reset"), Qt::ClickFocus);
+    Button2 = makeButton(client, "Button2", 134, 473, QStringLiteral("Undo"), Qt::ClickFocus);
+
+    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+// Tab and Shift+Tab cycle Edit1, Edit2, Edit9, Button3; nothing else takes Tab focus.
+void TTankrelF::arrangeTabOrder() {
+    QWidget::setTabOrder(Edit1, Edit2);
+    QWidget::setTabOrder(Edit2, Edit9);
+    QWidget::setTabOrder(Edit9, Button3);
+}
+
+bool TTankrelF::guarded(const std::function<void()>& handler) noexcept {
+    QString message;
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& error) {
+        message = QString::fromStdString(error.what());
+    } catch (...) {
+        message = QStringLiteral("Unknown error");
+    }
+    try {
+        m_services.boxes.errorBox(m_services.applicationTitle, errorBoxText(message));
+    } catch (...) {
+        // Nothing more can be reported; the event loop must go on.
+    }
+    return false;
+}
+
+void TTankrelF::FormCreate() {
+    readcfg();
+    // Screen position of the outer frame, top edge first, applied as read.
+    move(x(), m_state.SavedTop);
+    move(m_state.SavedLeft, y());
+    UpdateDisplay();
+}
+
+void TTankrelF::FormShow() { readcfg(); }
+
+void TTankrelF::FormClose() { writecfg(); }
+
+void TTankrelF::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    // The window system's own show events (a restore from minimised) are not
+    // the window becoming visible.
+    if (!event->spontaneous()) guarded([this] { FormShow(); });
+}
+
+void TTankrelF::closeEvent(QCloseEvent* event) {
+    // A failed write keeps the window open; a later close tries again.
+    if (guarded([this] { FormClose(); }))
+        event->accept();
+    else
+        event->ignore();
+}
+
+void TTankrelF::Exit1Click() { close(); }
+
+void TTankrelF::Help1Click() {
+    guarded([this] {
+        if (!m_help) return;
+        // Brought to the front in every case, so out of the minimised state too.
+        m_help->setWindowState(m_help->windowState() & ~Qt::WindowMinimized);
+        m_help->show();
+        m_help->raise();
+        m_help->activateWindow();
+    });
+}
+
+void TTankrelF::MorvaneHomePage1Click() {
+    guarded([this] { m_services.urlOpener.open(TANKREL_HOME_PAGE); });
+}
+
+void TTankrelF::Button1Click() {
+    guarded([this] { ::tankrel::Button1Click(m_state, *this); });
+}
+
+void TTankrelF::Button2Click() {
+    guarded([this] { ::tankrel::Button2Click(m_state, *this); });
+}
+
+void TTankrelF::Button3Click() {
+    guarded([this] { ::tankrel::Button3Click(m_state, *this); });
+}
+
+QLineEdit* TTankrelF::inputEdit(InputField field) const {
+    switch (field) {
+        case InputField::Fuel:
+            return Edit1;
+        case InputField::Cost:
+            return Edit2;
+        case InputField::Odometer:
+            return Edit9;
+    }
+    return Edit1;
+}
+
+std::string TTankrelF::fieldText(InputField field) {
+    return inputEdit(field)->text().toStdString();
+}
+
+void TTankrelF::setFieldText(InputField field, const std::string& text) {
+    inputEdit(field)->setText(QString::fromStdString(text));
+}
+
+void TTankrelF::selectFieldText(InputField field) { inputEdit(field)->selectAll(); }
+
+void TTankrelF::warn(const std::string& message) {
+    m_services.boxes.warning(QString::fromStdString(message));
+}
+
+bool TTankrelF::askYesNo(const std::string& message) {
+    return m_services.boxes.yesNo(QString::fromStdString(message));
+}
+
+bool TTankrelF::askYesCancel(const std::string& message) {
+    return m_services.boxes.yesCancel(QString::fromStdString(message));
+}
+
+void TTankrelF::beep() { m_services.beeper.beep(); }
+
+void TTankrelF::setButton3Caption(const std::string& caption) {
+    Button3->setText(QString::fromStdString(caption));
+}
+
+void TTankrelF::UpdateDisplay() {
+    Label9->setText(QStringLiteral("#") + QString::number(m_state.EntryCount));
+    Label9->adjustSize();
+    if (m_state.EntryCount > 0) Button3->setText(QStringLiteral("Enter"));
+
+    struct Row {
+        QLineEdit* TTankrelF::*edit;
+        Extended LogState::*slot;
+        int places;
+    };
+    static constexpr Row kRows[] = {
+        {&TTankrelF::Edit1, &LogState::Fuel2, 2},
+        {&TTankrelF::Edit2, &LogState::Cost2, 2},
+        {&TTankrelF::Edit9, &LogState::Odo2, 1},
+        {&TTankrelF::Edit3, &LogState::CurMpg, 1},
+        {&TTankrelF::Edit10, &LogState::AvgMpg, 1},
+        {&TTankrelF::Edit4, &LogState::LastFillDays, 0},
+        {&TTankrelF::Edit6, &LogState::TotalFuel, 1},
+        {&TTankrelF::Edit8, &LogState::TotalCost, 2},
+        {&TTankrelF::Edit7, &LogState::TotalDist, 1},
+        {&TTankrelF::Edit11, &LogState::AvgCostPerGal, 2},
+        {&TTankrelF::Edit12, &LogState::AvgCostPerDay, 2},
+        {&TTankrelF::Edit13, &LogState::EstCostPerYear, 0},
+    };
+    // Read at every refresh, so a changed regional setting shows at the next one.
+    const char separator = m_services.decimalSymbol.decimalSymbol();
+    // A value beyond RoundToPlaces' limit ends the refresh at its field.
+    for (const Row& row : kRows) {
+        const double rounded = RoundToPlaces(m_state.*row.slot, row.places);
+        (this->*row.edit)->setText(QString::fromStdString(GeneralNumberText(rounded, separator)));
+    }
+}
+
+void TTankrelF::readcfg() { readFigFile(m_services.figPath, m_state, today()); }
+
+void TTankrelF::writecfg() {
+    // The outer frame's screen position, as the window system reports it now.
+    const QRect frame = frameGeometry();
+    writeFigFile(m_services.figPath, m_state, frame.top(), frame.left());
+}
+
+double TTankrelF::today() { return m_services.clock.today(); }
+
+}  // namespace tankrel
