@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QFileInfo>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -16,10 +17,21 @@ QString displayText(const QString& text) {
     return shown;
 }
 
+// The icon is a picture, which screen readers announce only by a name. The
+// error box's title is the application's, so this name is what tells it is an error.
+void nameIcon(QMessageBox& box, const QString& name) {
+    for (QLabel* label : box.findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+        if (!label->pixmap().isNull()) label->setAccessibleName(name);
+}
+
 // A parentless box: QDialog centres it on the screen, and exec() makes it
 // application modal, so the main window takes no input while it is open.
+// Screen readers get it as an alert named by its title, with the text as its
+// value and as the name of the text's label.
 void prepare(QMessageBox& box, QMessageBox::Icon icon, const QString& title, const QString& text) {
     box.setIcon(icon);
+    nameIcon(box,
+             icon == QMessageBox::Critical ? QStringLiteral("Error") : QStringLiteral("Warning"));
     box.setWindowTitle(title);
     box.setText(displayText(text));
     box.setTextFormat(Qt::PlainText);

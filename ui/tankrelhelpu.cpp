@@ -103,6 +103,7 @@ TTankrelFhelp::TTankrelFhelp(QWidget* parent) : QWidget(parent, Qt::Window) {
 
     Memo1 = new QPlainTextEdit(this);
     Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setAccessibleName(QStringLiteral("Instructions"));
     Memo1->setGeometry(14, 15, 459, 570);
     Memo1->setFont(helpFont(QStringLiteral("Liberation Sans Narrow"), 11));
     QPalette palette = Memo1->palette();

@@ -102,6 +102,17 @@ QLineEdit* makeResultEdit(QWidget* parent, const char* name, int left, int top,
     return edit;
 }
 
+// Screen readers announce a field by its accessible name: the captions' dot
+// leaders and abbreviations make poor speech. The caption stays as it is and
+// becomes the field's buddy, which gives the field its "labelled by" relation;
+// no caption holds an "&", so the buddy adds no shortcut.
+void labelField(QLabel* label, QLineEdit* edit, const QString& name,
+                const QString& description = {}) {
+    label->setBuddy(edit);
+    edit->setAccessibleName(name);
+    edit->setAccessibleDescription(description);
+}
+
 QPushButton* makeButton(QWidget* parent, const char* name, int left, int top,
                         const QString& caption, Qt::FocusPolicy focus) {
     auto* button = new QPushButton(caption, parent);
@@ -162,6 +173,8 @@ void TTankrelF::createMenu() {
 
     File1 = MainMenu->addMenu(QStringLiteral("&File"));
     File1->setObjectName(QStringLiteral("File1"));
+    // The drop-down list itself; its items take their names from their captions.
+    File1->setAccessibleName(QStringLiteral("File"));
     Exit1 = File1->addAction(QStringLiteral("&Exit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
     // Commands on the menu bar itself, without a drop-down.
@@ -182,6 +195,10 @@ void TTankrelF::createInputs(QWidget* client) {
                        text, background);
     Label9 = makeLabel(client, "Label9", 145, 43, QStringLiteral("#14"), arialBold(21), kRed,
                        background);
+    // A named label has no other text for screen readers: the count goes in the
+    // description, kept equal to the caption.
+    Label9->setAccessibleName(QStringLiteral("Entry count"));
+    Label9->setAccessibleDescription(Label9->text());
 
     const QFont font = arialBold(16);
     Label2 = makeLabel(client, "Label2", 24, 83, QStringLiteral("Fuel..................(Gallons)"),
@@ -198,6 +215,12 @@ void TTankrelF::createInputs(QWidget* client) {
         edit->setFocusPolicy(Qt::StrongFocus);
         setColors(edit, text, QPalette::Text, kWhite, QPalette::Base);
     }
+    labelField(Label2, Edit1, QStringLiteral("Fuel volume (gallons)"),
+               QStringLiteral("Fuel bought at this fill-up"));
+    labelField(Label4, Edit2, QStringLiteral("Purchase cost (dollars)"),
+               QStringLiteral("Price paid for this fill-up"));
+    labelField(Label12, Edit9, QStringLiteral("Odometer reading (miles)"),
+               QStringLiteral("Reading at this fill-up; at Setup, the starting reading"));
 }
 
 void TTankrelF::createResults(QWidget* client) {
@@ -233,10 +256,27 @@ void TTankrelF::createResults(QWidget* client) {
     Edit11 = makeResultEdit(Panel1, "Edit11", 187, 182, QStringLiteral("3.75"));
     Edit12 = makeResultEdit(Panel1, "Edit12", 187, 211, QStringLiteral("11.41"));
     Edit13 = makeResultEdit(Panel1, "Edit13", 187, 241, QStringLiteral("4165"));
+
+    labelField(Label6, Edit3, QStringLiteral("Current MPG"),
+               QStringLiteral("Miles per gallon of the latest fill-up"));
+    labelField(Label10, Edit10, QStringLiteral("Average MPG"),
+               QStringLiteral("Miles per gallon since Setup"));
+    labelField(Label7, Edit4, QStringLiteral("Days since last fill"));
+    labelField(Label3, Edit6, QStringLiteral("Total fuel (gallons)"));
+    labelField(Label8, Edit8, QStringLiteral("Total cost (dollars)"));
+    labelField(Label5, Edit7, QStringLiteral("Total distance (miles)"));
+    labelField(Label11, Edit11, QStringLiteral("Average cost per gallon"),
+               QStringLiteral("Dollars per gallon"));
+    labelField(Label13, Edit12, QStringLiteral("Average cost per day"),
+               QStringLiteral("Dollars per day since Setup"));
+    labelField(Label14, Edit13, QStringLiteral("Estimated cost per year"),
+               QStringLiteral("Dollars per year, projected from the cost per day"));
 }
 
 void TTankrelF::createButtons(QWidget* client) {
     // Reset and Undo are reached by the mouse only; Setup/Enter is a tab stop.
+    // The buttons get no accessible names of their own: Qt names them by their
+    // captions, so Button3 is announced as "Setup" or "Enter" as it reads.
     Button3 = makeButton(client, "Button3", 225, 472, QStringLiteral("Setup"), Qt::StrongFocus);
     Button1 = makeButton(client, "Button1", 44, 473, QStringLiteral("Reset"), Qt::ClickFocus);
     Button2 = makeButton(client, "Button2", 134, 473, QStringLiteral("Undo"), Qt::ClickFocus);
@@ -370,6 +410,7 @@ void TTankrelF::setButton3Caption(const std::string& caption) {
 void TTankrelF::UpdateDisplay() {
     Label9->setText(QStringLiteral("#") + QString::number(m_state.EntryCount));
     Label9->adjustSize();
+    Label9->setAccessibleDescription(Label9->text());
     if (m_state.EntryCount > 0) Button3->setText(QStringLiteral("Enter"));
 
     struct Row {
