@@ -1,6 +1,7 @@
 #include "ui/messageboxes.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
@@ -35,17 +36,24 @@ void prepare(QMessageBox& box, QMessageBox::Icon icon, const QString& title, con
     box.setWindowTitle(title);
     box.setText(displayText(text));
     box.setTextFormat(Qt::PlainText);
+    // The buttons stand centred below the text, in the order they are added:
+    // every button takes the same role, so no desktop's button layout reorders
+    // them (GNOME's would put "&No" before "&Yes").
+    if (auto* buttons = box.findChild<QDialogButtonBox*>()) buttons->setCenterButtons(true);
+}
+
+QPushButton* addButton(QMessageBox& box, const QString& caption) {
+    return box.addButton(caption, QMessageBox::ActionRole);
 }
 
 enum class Answer { First, Second };
 
 // Two buttons: the first is the default, the second answers Esc and the close box.
-Answer askTwo(const QString& text, const QString& first, const QString& second,
-              QMessageBox::ButtonRole secondRole) {
+Answer askTwo(const QString& text, const QString& first, const QString& second) {
     QMessageBox box;
     prepare(box, QMessageBox::Warning, QStringLiteral("Warning"), text);
-    QPushButton* firstButton = box.addButton(first, QMessageBox::YesRole);
-    QPushButton* secondButton = box.addButton(second, secondRole);
+    QPushButton* firstButton = addButton(box, first);
+    QPushButton* secondButton = addButton(box, second);
     box.setDefaultButton(firstButton);
     box.setEscapeButton(secondButton);
     box.exec();
@@ -57,26 +65,24 @@ Answer askTwo(const QString& text, const QString& first, const QString& second,
 void QtMessageBoxes::warning(const QString& text) {
     QMessageBox box;
     prepare(box, QMessageBox::Warning, QStringLiteral("Warning"), text);
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* ok = addButton(box, QStringLiteral("OK"));
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.exec();
 }
 
 bool QtMessageBoxes::yesNo(const QString& text) {
-    return askTwo(text, QStringLiteral("&Yes"), QStringLiteral("&No"), QMessageBox::NoRole) ==
-           Answer::First;
+    return askTwo(text, QStringLiteral("&Yes"), QStringLiteral("&No")) == Answer::First;
 }
 
 bool QtMessageBoxes::yesCancel(const QString& text) {
-    return askTwo(text, QStringLiteral("&Yes"), QStringLiteral("Cancel"),
-                  QMessageBox::RejectRole) == Answer::First;
+    return askTwo(text, QStringLiteral("&Yes"), QStringLiteral("Cancel")) == Answer::First;
 }
 
 void QtMessageBoxes::errorBox(const QString& title, const QString& text) {
     QMessageBox box;
     prepare(box, QMessageBox::Critical, title, text);
-    QPushButton* ok = box.addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+    QPushButton* ok = addButton(box, QStringLiteral("OK"));
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.exec();

@@ -8,10 +8,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 
 #include "platform/qtdesktop.h"
@@ -188,6 +191,49 @@ INSTANTIATE_TEST_SUITE_P(
                       QuestionCase{"YesCancelEscape", true, pressEscape, false},
                       QuestionCase{"YesCancelCloseBox", true, closeBox, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Left to right on screen, as the user sees them.
+QStringList buttonsLeftToRight(QMessageBox& box) {
+    QList<QAbstractButton*> buttons = box.buttons();
+    std::sort(buttons.begin(), buttons.end(), [](QAbstractButton* a, QAbstractButton* b) {
+        return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+    });
+    QStringList texts;
+    for (QAbstractButton* button : buttons) texts << button->text();
+    return texts;
+}
+
+// GNOME's button order puts the affirmative button last.
+class GnomeButtonOrder : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DialogButtonLayout) return QDialogButtonBox::GnomeLayout;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+TEST(QtMessageBoxes, ButtonsStandCentredInTheOrderGiven) {
+    const QString previousStyle = QApplication::style()->name();
+    QApplication::setStyle(new GnomeButtonOrder);
+    struct RestoreStyle {
+        QString name;
+        ~RestoreStyle() { QApplication::setStyle(name); }
+    } restore{previousStyle};
+    QtMessageBoxes boxes;
+    for (const bool yesCancel : {false, true}) {
+        WhenBoxOpens opener([&](QMessageBox& box) {
+            box.adjustSize();
+            const QStringList expected{"&Yes", yesCancel ? "Cancel" : "&No"};
+            EXPECT_EQ(buttonsLeftToRight(box), expected);
+            auto* row = box.findChild<QDialogButtonBox*>();
+            ASSERT_NE(row, nullptr);
+            EXPECT_TRUE(row->centerButtons());
+            QTest::keyClick(&box, Qt::Key_Escape);
+        });
+        yesCancel ? boxes.yesCancel("Sure?") : boxes.yesNo("Sure?");
+    }
+}
 
 TEST(QtMessageBoxes, ErrorBoxHasApplicationTitleErrorIconAndOk) {
     QtMessageBoxes boxes;
