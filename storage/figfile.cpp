@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <optional>
 #include <utility>
 
@@ -160,7 +161,10 @@ std::string FigPath(std::string_view executablePath) {
 
 std::string formatIntegerLine(int32_t value) { return std::to_string(value); }
 
-std::string formatNumberLine(Extended value) {
+namespace {
+
+// The 23-character line; roundUp false cuts after the fifteenth digit instead.
+std::string numberLine(Extended value, bool roundUp) {
     if (std::isnan(value)) throw FloatError(FloatError::Kind::Invalid);
     if (std::isinf(value)) throw FloatError(FloatError::Kind::Overflow);
 
@@ -171,7 +175,7 @@ std::string formatNumberLine(Extended value) {
     auto [digits, exponent] = truncatedDigits(magnitude);
     // Round half up on the exact value: a sixteenth digit of 5 or more raises
     // the fifteenth, and the carry runs through nines into the exponent.
-    if (digits[kSignificantDigits] >= '5') {
+    if (roundUp && digits[kSignificantDigits] >= '5') {
         int i = kSignificantDigits - 1;
         while (i >= 0 && digits[i] == '9') digits[i--] = '0';
         if (i >= 0) {
@@ -188,6 +192,22 @@ std::string formatNumberLine(Extended value) {
     return line;
 }
 
+}  // namespace
+
+std::string formatNumberLine(Extended value) { return numberLine(value, true); }
+
+std::string formatDateLine(double date) {
+    // A date within half a unit of the 15th digit below the largest double
+    // would round to a text beyond the double range, which no longer reads
+    // back; such a date is cut to 15 digits instead, so the file stays readable.
+    std::string line = numberLine(date, true);
+    const TextNumber back = TextToExtended(line);
+    if (!back.accepted() || std::fabs(back.value) > std::numeric_limits<double>::max()) {
+        line = numberLine(date, false);
+    }
+    return line;
+}
+
 std::string figFileContents(const LogState& s, int32_t windowTop, int32_t windowLeft) {
     std::string text;
     auto addLine = [&text](const std::string& line) {
@@ -197,7 +217,7 @@ std::string figFileContents(const LogState& s, int32_t windowTop, int32_t window
     addLine(formatIntegerLine(windowTop));
     addLine(formatIntegerLine(windowLeft));
     addLine(formatIntegerLine(s.EntryCount));
-    for (double LogState::*date : kDateSlots) addLine(formatNumberLine(s.*date));
+    for (double LogState::*date : kDateSlots) addLine(formatDateLine(s.*date));
     for (Extended LogState::*number : kNumberSlots) addLine(formatNumberLine(s.*number));
     return text;
 }

@@ -22,6 +22,9 @@ std::string FigPath(std::string_view executablePath);
 // Line texts, without the line end.
 std::string formatIntegerLine(int32_t value);
 std::string formatNumberLine(Extended value);  // always 23 characters
+// A date line: a number line, except that a date next to the largest double
+// is cut to 15 digits rather than rounded past the double range.
+std::string formatDateLine(double date);
 
 // The whole file as written for this log and window position.
 std::string figFileContents(const LogState& s, int32_t windowTop, int32_t windowLeft);

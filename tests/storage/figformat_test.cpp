@@ -166,6 +166,27 @@ TEST(FigFileContents, SlotsStandInFileOrder) {
     EXPECT_EQ(written, expected);
 }
 
+// A date next to the largest double must not be written as a text that
+// rounds past the double range: the file would no longer read back.
+TEST(DateLine, StaysWithinTheDoubleRange) {
+    const double largest = std::numeric_limits<double>::max();  // 1.7976931348623157e308
+    EXPECT_EQ(formatNumberLine(largest), " 1.79769313486232E+0308");
+    EXPECT_EQ(formatDateLine(largest), " 1.79769313486231E+0308");
+    EXPECT_EQ(formatDateLine(-largest), "-1.79769313486231E+0308");
+    EXPECT_EQ(formatDateLine(45123), " 4.51230000000000E+0004");
+    EXPECT_EQ(formatDateLine(1.23456789012345678e300), " 1.23456789012346E+0300");
+
+    LogState s = test::exampleLog();
+    s.FillDate2 = largest;
+    s.StartDate = -largest;
+    const std::string written = figFileContents(s, 10, 10);
+    LogState back;
+    parseFigBytes(written, back);
+    EXPECT_EQ(figFileContents(back, 10, 10), written);
+    EXPECT_LE(back.FillDate2, largest);
+    EXPECT_GT(back.FillDate2, 1.7976931348623e308);
+}
+
 struct PathCase {
     const char* executable;
     const char* fig;
