@@ -26,9 +26,11 @@ Extended checkedSub(Extended a, Extended b) { return checkedResult(a, b, a - b);
 Extended checkedMul(Extended a, Extended b) { return checkedResult(a, b, a * b); }
 
 Extended checkedDiv(Extended a, Extended b) {
-    if (b == 0 && !std::isnan(a)) {
-        if (a == 0) throw FloatError(FloatError::Kind::Invalid);
-        if (!std::isinf(a)) throw FloatError(FloatError::Kind::DivisionByZero);
+    // Never divides by zero: a finite non-zero dividend is a division by
+    // zero, anything else (0, inf, NaN) an invalid operation.
+    if (b == 0) {
+        if (a == 0 || !std::isfinite(a)) throw FloatError(FloatError::Kind::Invalid);
+        throw FloatError(FloatError::Kind::DivisionByZero);
     }
     return checkedResult(a, b, a / b);
 }

@@ -34,6 +34,8 @@ TEST(CheckedArithmetic, ReportsEachFloatingPointErrorWithItsText) {
         {"-max-max", [] { return checkedSub(-kMax, kMax); }, "Floating point overflow"},
         {"max/0.5", [] { return checkedDiv(kMax, 0.5L); }, "Floating point overflow"},
         {"inf+1", [] { return checkedAdd(kInf, 1); }, "Invalid floating point operation"},
+        {"inf/0", [] { return checkedDiv(kInf, 0); }, "Invalid floating point operation"},
+        {"nan/0", [] { return checkedDiv(kNaN, 0); }, "Invalid floating point operation"},
         {"nan*1", [] { return checkedMul(kNaN, 1); }, "Invalid floating point operation"},
         {"1e400 to double",
          [] { return static_cast<Extended>(checkedToDouble(1e400L)); },
