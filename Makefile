@@ -9,7 +9,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 APT_PACKAGES := cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
                 libbenchmark-dev fonts-liberation xvfb xauth
 
-.PHONY: all deps configure build run test clean
+.PHONY: all deps configure build run test clean test-sanitize fuzz bench install uninstall
 
 all: build
 
@@ -36,6 +36,60 @@ run: build
 
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	$(MAKE) --no-print-directory test-sanitize
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR)
+
+# --- Sanitizer run and fuzzing ---
+# test-sanitize: the engine, storage and platform tests and the replay of the
+# fuzzing corpora, built once more with AddressSanitizer and
+# UndefinedBehaviorSanitizer (no Qt); any report fails the run.
+# fuzz: the libFuzzer targets of tests/fuzz, each run for FUZZ_SECONDS with its
+# dictionary and corpus; see tests/fuzz/README.md.
+ASAN_DIR ?= build-asan
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_CXX ?= clang++-14
+FUZZ_APT_PACKAGES := clang-14 libclang-rt-14-dev
+SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1 \
+                 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+test-sanitize: deps
+	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTANKREL_SANITIZE=ON -DTANKREL_WITH_GUI=OFF
+	$(SANITIZER_ENV) cmake --build $(ASAN_DIR) -j$(JOBS)
+	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS)
+
+fuzz:
+	$(MAKE) --no-print-directory deps APT_PACKAGES="$(APT_PACKAGES) $(FUZZ_APT_PACKAGES)"
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=$(FUZZ_CXX) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	      -DTANKREL_SANITIZE=ON -DTANKREL_FUZZ=ON -DTANKREL_WITH_GUI=OFF
+	cmake --build $(FUZZ_DIR) -j$(JOBS) --target fuzzers
+	tests/fuzz/run-fuzzers.sh $(FUZZ_DIR) $(FUZZ_SECONDS)
+# --- end of the sanitizer run and fuzzing ---
+
+# --- Benchmarks ---
+# bench: a Release build in BENCH_DIR with the benchmarks of bench/, then one
+# run that prints every figure and a summary against the goals (see
+# docs/performance.md). The window parts run on Qt's offscreen platform.
+BENCH_DIR ?= build-bench
+
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DTANKREL_BENCH=ON -DBUILD_TESTING=OFF
+	cmake --build $(BENCH_DIR) -j$(JOBS) --target tankrel_bench
+	cd $(BENCH_DIR) && QT_QPA_PLATFORM=offscreen ./bench/tankrel_bench
+# --- end of the benchmarks ---
+
+# --- Installing for one user ---
+# install: the program into PREFIX/lib/tankrel (its log file lives beside it, so
+# the folder must be writable by the user), a link in PREFIX/bin, the desktop
+# entry and the icons. No root needed for the default PREFIX.
+PREFIX ?= $(HOME)/.local
+
+install: build
+	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+uninstall:
+	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "No $(BUILD_DIR)/install_manifest.txt: nothing to uninstall"; exit 1; }
+	xargs -d '\n' rm -f -- < $(BUILD_DIR)/install_manifest.txt
+# --- end of installing ---

@@ -1,0 +1,246 @@
+// Two copies of the program saving one log: the file is always one whole log
+// of one of them; a save that finds the other copy's save under way fails with
+// "I/O error 11" and writes nothing.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "storage/figfile.h"
+#include "storage/filesystem.h"
+#include "stressutil.h"
+
+namespace tankrel::stress {
+namespace {
+
+const char* const kLogName = "tankrel.fig";
+
+// The first copy's system calls, stopped at one of them until the test lets
+// it go on: it reports "stopped" on one pipe and waits on another.
+class PauseSeam : public FileSystem {
+public:
+    PauseSeam(std::string call, bool after, int stoppedFd, int goOnFd)
+        : m_call(std::move(call)), m_after(after), m_stoppedFd(stoppedFd), m_goOnFd(goOnFd) {}
+
+    int open(const char* path, int flags, mode_t mode) override {
+        const char* name = (flags & O_CREAT)       ? "create"
+                           : (flags & O_DIRECTORY) ? "open-folder"
+                                                   : "open";
+        return step(name, [&] { return FileSystem::open(path, flags, mode); });
+    }
+    int flock(int fd, int operation) override {
+        return step("flock", [&] { return FileSystem::flock(fd, operation); });
+    }
+    int rename(const char* from, const char* to) override {
+        return step("rename", [&] { return FileSystem::rename(from, to); });
+    }
+
+private:
+    template <class Call>
+    std::invoke_result_t<Call> step(const std::string& name, Call call) {
+        const bool here = !m_stopped && name == m_call;
+        if (here && !m_after) stop();
+        const auto result = call();
+        if (here && m_after) stop();
+        return result;
+    }
+    void stop() {
+        m_stopped = true;
+        const char stopped = 's';
+        (void)!::write(m_stoppedFd, &stopped, 1);
+        char goOn;
+        while (::read(m_goOnFd, &goOn, 1) < 0 && errno == EINTR) {
+        }
+    }
+
+    std::string m_call;
+    bool m_after;
+    int m_stoppedFd;
+    int m_goOnFd;
+    bool m_stopped = false;
+};
+
+enum Holds { Old, First, Second };
+
+struct PauseCase {
+    const char* name;
+    const char* call;  // where the first copy's save stops
+    bool after;        // after that call, else before it
+    Holds beforeSecond;
+    int secondCode;  // 0: the second copy's save goes through
+    Holds afterSecond;
+    Holds atEnd;
+};
+
+void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
+
+class SaveDuringAnotherCopysSave : public ::testing::TestWithParam<PauseCase> {};
+
+// The first copy (a child process) stops in the middle of its save; the
+// second copy (the test) saves the same file; then the first goes on.
+TEST_P(SaveDuringAnotherCopysSave, NeverMixesTheTwoLogs) {
+    const PauseCase& c = GetParam();
+    test::TempDir dir;
+    const std::string path = dir.file(kLogName);
+    const SavedLog logs[3] = {numberedLog(0, 0), numberedLog(1, 1), numberedLog(2, 2)};
+    writeFigFile(path, logs[Old].state, logs[Old].top, logs[Old].left);
+
+    Pipe stopped;
+    Pipe goOn;
+    Child first([&] {
+        stopped.closeRead();
+        goOn.closeWrite();
+        PauseSeam seam(c.call, c.after, stopped.writeFd(), goOn.readFd());
+        const SavedLog& log = logs[First];
+        writeFigFile(path, log.state, log.top, log.left, seam);
+        return 0;
+    });
+    stopped.closeWrite();
+    goOn.closeRead();
+    char byte;
+    ASSERT_EQ(stopped.readSome(&byte, 1), 1u) << "the first copy never reached " << c.call;
+    EXPECT_EQ(fileBytes(path), logs[c.beforeSecond].bytes());
+
+    int code = 0;
+    std::string text;
+    try {
+        writeFigFile(path, logs[Second].state, logs[Second].top, logs[Second].left);
+    } catch (const FileError& e) {
+        code = e.code();
+        text = e.what();
+    }
+    EXPECT_EQ(code, c.secondCode) << text;
+    if (c.secondCode == EWOULDBLOCK) {
+        EXPECT_EQ(text, "I/O error 11");
+    }
+    EXPECT_EQ(fileBytes(path), logs[c.afterSecond].bytes());
+    // A refused save leaves no file of its own behind.
+    const std::string ownTemp = "." + std::to_string(::getpid()) + "-";
+    for (const std::string& name : dir.entries()) {
+        EXPECT_EQ(name.find(ownTemp), std::string::npos) << name;
+    }
+
+    goOn.closeWrite();
+    const int status = first.wait();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+    EXPECT_EQ(fileBytes(path), logs[c.atEnd].bytes());
+    EXPECT_EQ(dir.entries(), std::set<std::string>{kLogName});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StopPoints, SaveDuringAnotherCopysSave,
+    ::testing::Values(
+        // The second copy replaces the file the first has opened; the first
+        // then finds the path naming another file and locks and replaces that one.
+        PauseCase{"OpenedNotYetLocked", "open", true, Old, 0, Second, First},
+        PauseCase{"Locked", "flock", true, Old, EWOULDBLOCK, Old, First},
+        PauseCase{"NewFileWrittenNotRenamed", "rename", false, Old, EWOULDBLOCK, Old, First},
+        // Once renamed, the first copy's log is in place and the lock it still
+        // holds is on the replaced file: the second copy's save goes through.
+        PauseCase{"Renamed", "rename", true, First, 0, Second, Second}),
+    [](const ::testing::TestParamInfo<PauseCase>& info) { return info.param.name; });
+
+// What one save of a writer process came to.
+struct Outcome {
+    int32_t seq;
+    int32_t code;    // 0: saved; else the FileError's code
+    int32_t textOk;  // the error's text is "I/O error <code>"
+};
+
+// Two processes save the same file as fast as they can, each a log of its own
+// every time, while the test reads the file over and over. Every read must be
+// byte for byte one whole log that a save reported as done; a save that was
+// refused must have failed with "I/O error 11" and its log must never appear.
+TEST(TwoCopiesSavingInALoop, EveryReadIsOneWholeLogOfASaveThatSucceeded) {
+    constexpr int kSaves = 200;  // per copy
+    test::TempDir dir;
+    const std::string path = dir.file(kLogName);
+    const SavedLog initial = numberedLog(0, 0);
+    writeFigFile(path, initial.state, initial.top, initial.left);
+
+    // Every log that may be in the file, by its bytes: (writer, seq).
+    std::map<std::string, std::pair<int, int>> known{{initial.bytes(), {0, 0}}};
+    for (int writer = 1; writer <= 2; ++writer) {
+        for (int seq = 0; seq < kSaves; ++seq)
+            known[numberedLog(writer, seq).bytes()] = {writer, seq};
+    }
+    ASSERT_EQ(known.size(), 2u * kSaves + 1);
+
+    Pipe outcomes[2];
+    std::optional<Child> writers[2];
+    for (int w = 0; w < 2; ++w) {
+        writers[w].emplace([&, w] {
+            outcomes[w].closeRead();
+            for (int seq = 0; seq < kSaves; ++seq) {
+                const SavedLog log = numberedLog(w + 1, seq);
+                Outcome outcome{seq, 0, 1};
+                try {
+                    writeFigFile(path, log.state, log.top, log.left);
+                } catch (const FileError& e) {
+                    outcome.code = e.code();
+                    outcome.textOk = e.what() == "I/O error " + std::to_string(e.code());
+                }
+                if (!outcomes[w].writeAll(&outcome, sizeof outcome)) return 1;
+            }
+            return 0;
+        });
+        outcomes[w].closeWrite();
+    }
+
+    std::set<std::pair<int, int>> seen;
+    int reads = 0;
+    bool running[2] = {true, true};
+    int status[2] = {0, 0};
+    while (running[0] || running[1]) {
+        const std::optional<std::string> content = fileBytes(path);
+        ++reads;
+        ASSERT_TRUE(content) << "no file at read " << reads;
+        const auto found = known.find(*content);
+        ASSERT_NE(found, known.end()) << "read " << reads << " is no whole log:\n" << *content;
+        seen.insert(found->second);
+        for (int w = 0; w < 2; ++w) {
+            if (running[w] && writers[w]->ended(status[w])) running[w] = false;
+        }
+    }
+    const std::optional<std::string> last = fileBytes(path);
+    ASSERT_TRUE(last && known.count(*last));
+    seen.insert(known[*last]);
+
+    std::set<std::pair<int, int>> saved{{0, 0}};
+    int refused = 0;
+    for (int w = 0; w < 2; ++w) {
+        EXPECT_TRUE(WIFEXITED(status[w]) && WEXITSTATUS(status[w]) == 0)
+            << "writer " << w + 1 << ": " << describeStatus(status[w]);
+        std::vector<Outcome> list(kSaves);
+        ASSERT_EQ(outcomes[w].readSome(list.data(), sizeof(Outcome) * kSaves),
+                  sizeof(Outcome) * kSaves);
+        for (const Outcome& o : list) {
+            if (o.code == 0) {
+                saved.insert({w + 1, o.seq});
+                continue;
+            }
+            ++refused;
+            EXPECT_EQ(o.code, EWOULDBLOCK) << "writer " << w + 1 << " save " << o.seq;
+            EXPECT_TRUE(o.textOk) << "writer " << w + 1 << " save " << o.seq;
+        }
+    }
+    for (const auto& [writer, seq] : seen) {
+        EXPECT_TRUE(saved.count({writer, seq}))
+            << "the file held log " << seq << " of writer " << writer << ", whose save failed";
+    }
+    EXPECT_EQ(dir.entries(), std::set<std::string>{kLogName});
+    std::cout << "[ info     ] " << reads << " reads, " << seen.size() << " different logs seen, "
+              << refused << " saves refused with I/O error 11\n";
+}
+
+}  // namespace
+}  // namespace tankrel::stress
