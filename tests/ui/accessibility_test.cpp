@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "tests/ui/uitestfixture.h"
+#include "tests/ui/whenboxopens.h"
 #include "ui/tankrelhelpu.h"
 
 namespace tankrel::test {
@@ -217,33 +218,7 @@ TEST(HelpAccessibility, MemoIsNamedInstructionsAndHoldsTheWholeText) {
     EXPECT_EQ(objectsNamed(&help, "Instructions"), std::vector<QObject*>{help.Memo1});
 }
 
-// Runs `inspect` on the message box once its event loop runs; a box left
-// open is closed after a second, so the test fails instead of hanging.
-class WhenBoxOpens {
-public:
-    explicit WhenBoxOpens(std::function<void(QMessageBox&)> inspect) {
-        QTimer::singleShot(0, &m_context, [inspect = std::move(inspect)] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) {
-                ADD_FAILURE() << "no message box open";
-                return;
-            }
-            inspect(*box);
-        });
-        m_guard.setSingleShot(true);
-        m_guard.callOnTimeout([] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "message box left open";
-                box->done(0);
-            }
-        });
-        m_guard.start(1000);
-    }
-
-private:
-    QObject m_context;
-    QTimer m_guard;
-};
+using tankrel::testing::WhenBoxOpens;
 
 struct BoxCase {
     const char* name;

@@ -18,6 +18,7 @@
 #include <functional>
 
 #include "platform/qtdesktop.h"
+#include "tests/ui/whenboxopens.h"
 
 namespace tankrel {
 namespace {
@@ -86,34 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Symbols, DecimalSymbolTest,
                                            SymbolCase{",,", '.'},
                                            SymbolCase{"\xD9\xAB", '.'}));  // Arabic separator
 
-// Runs `inspect` on the message box once its event loop runs. A box that
-// nothing answers is closed after a second, so the test fails instead of
-// hanging. Both timers end with this object.
-class WhenBoxOpens {
-public:
-    explicit WhenBoxOpens(std::function<void(QMessageBox&)> inspect) {
-        QTimer::singleShot(0, &m_context, [inspect = std::move(inspect)] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box) {
-                ADD_FAILURE() << "no message box open";
-                return;
-            }
-            inspect(*box);
-        });
-        m_guard.setSingleShot(true);
-        m_guard.callOnTimeout([] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                ADD_FAILURE() << "message box left open";
-                box->done(0);
-            }
-        });
-        m_guard.start(1000);
-    }
-
-private:
-    QObject m_context;
-    QTimer m_guard;
-};
+using tankrel::testing::WhenBoxOpens;
 
 QStringList buttonTexts(const QMessageBox& box) {
     QStringList texts;

@@ -1,0 +1,55 @@
+#include "app/tankrelprogram.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <exception>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/executablepath.h"
+#include "platform/qtdesktop.h"
+#include "storage/figfile.h"
+#include "ui/messageboxes.h"
+#include "ui/tankrelhelpu.h"
+#include "ui/tankrelu.h"
+
+namespace tankrel {
+
+int runTankrel(QApplication& app) {
+    QIcon icon;
+    icon.addFile(QStringLiteral(":/icons/tankrel16.png"), QSize(16, 16));
+    icon.addFile(QStringLiteral(":/icons/tankrel32.png"), QSize(32, 32));
+    QApplication::setWindowIcon(icon);
+
+    QtMessageBoxes boxes;
+    std::string exePath;
+    try {
+        exePath = executablePath();
+    } catch (const std::exception& error) {
+        // Without its own path the program cannot find its log file.
+        boxes.errorBox(QStringLiteral("Tankrel"),
+                       errorBoxText(QString::fromStdString(error.what())));
+        return 1;
+    }
+    // The application title names the program to the window system (task bar
+    // grouping, error box). It is not a display name: Qt would append that to
+    // every window title ("Morvane — tankrel").
+    const QString title = applicationTitle(QString::fromStdString(exePath));
+    QApplication::setApplicationName(title);
+
+    SystemClock clock;
+    QtBeeper beeper;
+    QtUrlOpener urlOpener;
+    QtDecimalSymbolSource decimalSymbol;
+    const TankrelServices services{FigPath(exePath), title,         clock, beeper,
+                                   urlOpener,        decimalSymbol, boxes};
+
+    TTankrelF mainWindow(services);
+    TTankrelFhelp help;
+    mainWindow.setHelpWindow(&help);
+
+    mainWindow.show();
+    return app.exec();
+}
+
+}  // namespace tankrel
