@@ -18,10 +18,33 @@ bool sameBits(Extended a, Extended b) {
     return std::memcmp(&a, &b, 10) == 0;
 }
 
+// A test name that reads as the text: "12.5x" -> "12p5x", "-0" -> "m0", "" -> "empty".
+std::string nameOf(const char* text, size_t index) {
+    std::string name;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if ((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z')) {
+            name += *c;
+        } else {
+            switch (*c) {
+                case '.': name += 'p'; break;
+                case '-': name += 'm'; break;
+                case '+': name += "plus"; break;
+                case ' ': name += '_'; break;
+                case '\t': name += "tab"; break;
+                case ',': name += "comma"; break;
+                default: name += 'x';
+            }
+        }
+    }
+    return (name.empty() ? std::string("empty") : name) + "_" + std::to_string(index);
+}
+
 struct AcceptedCase {
     const char* text;
     const char* expected;  // decimal text of the value, read by strtold
 };
+
+void PrintTo(const AcceptedCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class Accepted : public ::testing::TestWithParam<AcceptedCase> {};
 
@@ -44,13 +67,16 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceptedCase{"9999999999999999999", "9999999999999999999"},
                       AcceptedCase{"0.1", "0.1"}, AcceptedCase{"1e27", "1e27"},
                       AcceptedCase{"1e-27", "1e-27"},
-                      AcceptedCase{"0e99999999999999999999", "0"}));
+                      AcceptedCase{"0e99999999999999999999", "0"}),
+    [](const auto& info) { return nameOf(info.param.text, info.index); });
 
 struct RejectedCase {
     const char* text;
     int32_t position;
     const char* value;  // the digits read before the failure, unscaled
 };
+
+void PrintTo(const RejectedCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class Rejected : public ::testing::TestWithParam<RejectedCase> {};
 
@@ -74,7 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RejectedCase{"\t5", 1, "0"}, RejectedCase{"-12.5x", 6, "125"},
                       RejectedCase{"1e5 ", 4, "1"}, RejectedCase{"inf", 1, "0"},
                       RejectedCase{"nan", 1, "0"}, RejectedCase{"0x10", 2, "0"},
-                      RejectedCase{"1_000", 2, "1"}, RejectedCase{"++1", 2, "0"}));
+                      RejectedCase{"1_000", 2, "1"}, RejectedCase{"++1", 2, "0"}),
+    [](const auto& info) { return nameOf(info.param.text, info.index); });
 
 TEST(TextToExtended, OutOfRangeIsReportedAndNeverInfinite) {
     for (const char* text : {"1e4933", "-1e5000", "1e99999999999999999999", "99e4931"}) {
