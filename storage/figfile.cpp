@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/errors.h"
+#include "engine/roundingmode.h"
 #include "engine/texttoextended.h"
 #include "storage/figreader.h"
 
@@ -23,18 +24,6 @@ constexpr size_t kIntegerTokenLimit = 32;
 constexpr size_t kNumberTokenLimit = 64;
 constexpr int kEndOfFileByte = 26;
 constexpr int kSignificantDigits = 15;
-
-// Sets the floating-point rounding mode for one scope and restores the old one.
-class RoundingModeScope {
-public:
-    explicit RoundingModeScope(int mode) : m_saved(std::fegetround()) { std::fesetround(mode); }
-    ~RoundingModeScope() { std::fesetround(m_saved); }
-    RoundingModeScope(const RoundingModeScope&) = delete;
-    RoundingModeScope& operator=(const RoundingModeScope&) = delete;
-
-private:
-    int m_saved;
-};
 
 // The first 16 significant digits of a finite, non-zero magnitude, cut off
 // (not rounded) from its exact decimal expansion, and its decimal exponent.

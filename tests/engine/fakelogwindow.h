@@ -17,7 +17,7 @@
 #include "storage/figfile.h"
 #include "ui/numbertext.h"
 
-namespace tankrel::testing {
+namespace tankrel::test {
 
 class FakeLogWindow : public LogWindow {
 public:
@@ -115,4 +115,4 @@ private:
     LogState& m_log;
 };
 
-}  // namespace tankrel::testing
+}  // namespace tankrel::test

@@ -7,14 +7,15 @@
 
 #include "engine/errors.h"
 #include "fakelogwindow.h"
+#include "tests/support/extendedvalues.h"
 
 namespace tankrel {
 namespace {
 
-using testing::FakeLogWindow;
+using test::FakeLogWindow;
 using Events = std::vector<std::string>;
 
-Extended ext(const char* decimal) { return std::strtold(decimal, nullptr); }
+using test::nearest;
 
 class Logbook : public ::testing::Test {
 protected:
@@ -240,8 +241,8 @@ TEST_F(Logbook, TheSkippedEntryTestIsStrictAtTheRoundedFactor) {
         if (asks) w.answers = {false};
         enter("20", "33", reading);
         EXPECT_EQ(w.count(std::string("ask:") + kSkippedEntryText), asks ? 1 : 0);
-        EXPECT_EQ(log.AvgMpg, asks ? ext("2001") / 40 : 50);
-        EXPECT_EQ(log.CurMpg, asks ? ext("1601") / 20 : 80);
+        EXPECT_EQ(log.AvgMpg, asks ? nearest("2001") / 40 : 50);
+        EXPECT_EQ(log.CurMpg, asks ? nearest("1601") / 20 : 80);
     }
 }
 
@@ -343,7 +344,7 @@ TEST_F(Logbook, AReadingBeyondWhatTheDisplayCanRoundIsKeptButNotWritten) {
     w.answers = {false};
     w.type("11", "33", "1e18");
     EXPECT_THROW(Button3Click(log, w), FloatError);
-    EXPECT_EQ(log.Odo2, ext("1e18"));  // the log in memory holds the entry...
+    EXPECT_EQ(log.Odo2, nearest("1e18"));  // the log in memory holds the entry...
     EXPECT_EQ(log.EntryCount, 3);
     EXPECT_EQ(*w.file, before);  // ...the file does not
 }
@@ -398,7 +399,7 @@ TEST_F(Logbook, ResetWithFillUpsAsksAndCancelChangesNothing) {
     EXPECT_EQ(log.EntryCount, 0);
     // Slot 0 of fuel and cost, Odo3 and FillDate3 survive in the file.
     EXPECT_EQ(log.Fuel0, 11);
-    EXPECT_EQ(log.Cost0, ext("35.2"));
+    EXPECT_EQ(log.Cost0, nearest("35.2"));
     EXPECT_EQ(log.Odo3, 2250);
     for (Extended LogState::*slot :
          {&LogState::Fuel1, &LogState::Fuel2, &LogState::TotalFuel, &LogState::Cost1,

@@ -8,15 +8,13 @@
 #include <random>
 #include <string>
 
+#include "tests/support/extendedvalues.h"
+
 namespace tankrel {
 namespace {
 
-Extended nearest(const char* decimal) { return std::strtold(decimal, nullptr); }
-
-bool sameBits(Extended a, Extended b) {
-    // Compare sign, exponent and significand; the padding bytes are ignored.
-    return std::memcmp(&a, &b, 10) == 0;
-}
+using test::nearest;
+using test::sameBits;
 
 // A test name that reads as the text: "12.5x" -> "12p5x", "-0" -> "m0", "" -> "empty".
 std::string nameOf(const char* text, size_t index) {

@@ -29,20 +29,20 @@
 
 #include "engine/errors.h"
 #include "engine/extended.h"
+#include "engine/roundingmode.h"
 #include "engine/logstate.h"
 #include "engine/texttoextended.h"
 #include "storage/figfile.h"
 #include "storage/figreader.h"
 #include "storage/fileerror.h"
+#include "tests/support/extendedvalues.h"
 #include "ui/numbertext.h"
 
 namespace tankrel::fuzz {
 
 // ---------------------------------------------------------------- helpers
 
-inline bool sameBits(Extended a, Extended b) {
-    return std::memcmp(&a, &b, 10) == 0;  // sign, exponent, significand; no padding
-}
+using test::sameBits;
 
 inline std::string hexBits(Extended v) {
     unsigned char bytes[10];
@@ -73,19 +73,6 @@ inline std::string printable(std::string_view bytes) {
     return text + "\"";
 }
 
-// Sets the rounding mode for one scope; glibc's printf converts exactly and
-// rounds in the current mode, which gives a value's digits cut off or rounded up.
-class RoundingMode {
-public:
-    explicit RoundingMode(int mode) : m_saved(std::fegetround()) { std::fesetround(mode); }
-    ~RoundingMode() { std::fesetround(m_saved); }
-    RoundingMode(const RoundingMode&) = delete;
-    RoundingMode& operator=(const RoundingMode&) = delete;
-
-private:
-    int m_saved;
-};
-
 // A decimal 0.d1...dk x 10^X.
 struct Decimal {
     std::string digits;
@@ -97,7 +84,8 @@ struct Decimal {
 inline Decimal significantDigits(Extended magnitude, int count, int mode) {
     char text[96];
     {
-        RoundingMode scope(mode);
+        // glibc's printf converts exactly and rounds in the current mode.
+        RoundingModeScope scope(mode);
         std::snprintf(text, sizeof text, "%.*Le", count - 1, magnitude);
     }
     Decimal d;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "engine/errors.h"
+#include "engine/roundingmode.h"
 #include "storage/figfile.h"
 #include "storagetestutil.h"
 
@@ -38,10 +39,9 @@ TEST_P(NumberLine, IsFifteenDigitsRoundedHalfUp) {
 TEST_P(NumberLine, IgnoresAndKeepsTheCallersRoundingMode) {
     const NumberLineCase& c = GetParam();
     for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
-        ASSERT_EQ(std::fesetround(mode), 0);
+        RoundingModeScope scope(mode);
         const std::string line = formatNumberLine(c.value);
         EXPECT_EQ(std::fegetround(), mode);
-        std::fesetround(FE_TONEAREST);
         EXPECT_EQ(line, c.line) << "rounding mode " << mode;
     }
 }

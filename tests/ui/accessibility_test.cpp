@@ -218,7 +218,7 @@ TEST(HelpAccessibility, MemoIsNamedInstructionsAndHoldsTheWholeText) {
     EXPECT_EQ(objectsNamed(&help, "Instructions"), std::vector<QObject*>{help.Memo1});
 }
 
-using tankrel::testing::WhenBoxOpens;
+using tankrel::test::WhenBoxOpens;
 
 struct BoxCase {
     const char* name;

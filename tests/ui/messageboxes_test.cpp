@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(Symbols, DecimalSymbolTest,
                                            SymbolCase{",,", '.'},
                                            SymbolCase{"\xD9\xAB", '.'}));  // Arabic separator
 
-using tankrel::testing::WhenBoxOpens;
+using tankrel::test::WhenBoxOpens;
 
 QStringList buttonTexts(const QMessageBox& box) {
     QStringList texts;

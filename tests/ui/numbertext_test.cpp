@@ -14,15 +14,16 @@
 #include <string>
 
 #include "engine/errors.h"
+#include "tests/support/extendedvalues.h"
 
 namespace tankrel {
 namespace {
 
 // The extended value nearest to a decimal text, as a slot holds it.
-Extended held(const char* decimal) { return std::strtold(decimal, nullptr); }
+using test::nearest;
 
 std::string fieldText(const char* decimal, int places, char separator = '.') {
-    return GeneralNumberText(RoundToPlaces(held(decimal), places), separator);
+    return GeneralNumberText(RoundToPlaces(nearest(decimal), places), separator);
 }
 
 std::string rowName(const char* decimal, int places, char separator) {
@@ -257,31 +258,31 @@ const TextCase kTextCases[] = {
     {"ten", 10.0L, "10"},
     {"tenth", 0.1L, "0.1"},
     // Plain form from X = -3 (0.0001 = 0.1E-3) to X = 15.
-    {"e_minus_3", held("0.001"), "0.001"},
-    {"e_minus_4", held("0.0001"), "0.0001"},
-    {"digits_at_x_minus_3", held("0.00012345"), "0.00012345"},
-    {"e_minus_5", held("0.00001"), "1E-5"},
-    {"digits_at_x_minus_4", held("0.000012345"), "1.2345E-5"},
-    {"fifteen_nines", held("999999999999999"), "999999999999999"},
-    {"e14", held("1e14"), "100000000000000"},
-    {"e15", held("1e15"), "1E15"},
-    {"sixteen_digits", held("1234567890123456"), "1.23456789012346E15"},
-    {"eighteen_digits", held("123456789012345678"), "1.23456789012346E17"},
-    {"minus_eighteen_digits", held("-123456789012345678"), "-1.23456789012346E17"},
-    {"minus_small", held("-0.001"), "-0.001"},
-    {"fraction_beyond_15", held("0.123456789012345678"), "0.123456789012346"},
+    {"e_minus_3", nearest("0.001"), "0.001"},
+    {"e_minus_4", nearest("0.0001"), "0.0001"},
+    {"digits_at_x_minus_3", nearest("0.00012345"), "0.00012345"},
+    {"e_minus_5", nearest("0.00001"), "1E-5"},
+    {"digits_at_x_minus_4", nearest("0.000012345"), "1.2345E-5"},
+    {"fifteen_nines", nearest("999999999999999"), "999999999999999"},
+    {"e14", nearest("1e14"), "100000000000000"},
+    {"e15", nearest("1e15"), "1E15"},
+    {"sixteen_digits", nearest("1234567890123456"), "1.23456789012346E15"},
+    {"eighteen_digits", nearest("123456789012345678"), "1.23456789012346E17"},
+    {"minus_eighteen_digits", nearest("-123456789012345678"), "-1.23456789012346E17"},
+    {"minus_small", nearest("-0.001"), "-0.001"},
+    {"fraction_beyond_15", nearest("0.123456789012345678"), "0.123456789012346"},
     // A carry through the nines out of the first digit.
-    {"carry_to_ten", held("9.9999999999999999"), "10"},
-    {"carry_to_one", held("0.99999999999999999"), "1"},
-    {"carry_to_e15", held("999999999999999.5"), "1E15"},
-    {"carry_to_e_minus_3", held("0.000999999999999999999"), "0.001"},
-    {"carry_to_e_minus_4", held("0.0000999999999999999999"), "0.0001"},
-    {"fifteenth_digit_rounds_up", held("1.000000000000005"), "1.00000000000001"},
-    {"sixteenth_digit_4", held("9.999999999999994"), "9.99999999999999"},
+    {"carry_to_ten", nearest("9.9999999999999999"), "10"},
+    {"carry_to_one", nearest("0.99999999999999999"), "1"},
+    {"carry_to_e15", nearest("999999999999999.5"), "1E15"},
+    {"carry_to_e_minus_3", nearest("0.000999999999999999999"), "0.001"},
+    {"carry_to_e_minus_4", nearest("0.0000999999999999999999"), "0.0001"},
+    {"fifteenth_digit_rounds_up", nearest("1.000000000000005"), "1.00000000000001"},
+    {"sixteenth_digit_4", nearest("9.999999999999994"), "9.99999999999999"},
     // Rounded first at the 18th digit, then at the 16th: ...4999 becomes ...500
     // and then rounds up.
-    {"rounded_twice", held("1.0000000000000049999"), "1.00000000000001"},
-    {"below_rounded_twice", held("1.000000000000004994"), "1"},
+    {"rounded_twice", nearest("1.0000000000000049999"), "1.00000000000001"},
+    {"below_rounded_twice", nearest("1.000000000000004994"), "1"},
     // The ends of the extended and double ranges.
     {"largest_extended", LDBL_MAX, "1.18973149535723E4932"},
     {"minus_largest_extended", -LDBL_MAX, "-1.18973149535723E4932"},
@@ -299,11 +300,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, GeneralNumberTextTest, ::testing::ValuesIn(kText
                          });
 
 TEST(GeneralNumberTextSeparator, IsUsedOnlyBetweenDigits) {
-    EXPECT_EQ(GeneralNumberText(held("0.00012345"), ','), "0,00012345");
-    EXPECT_EQ(GeneralNumberText(held("-1.5e-7"), ','), "-1,5E-7");
-    EXPECT_EQ(GeneralNumberText(held("12345.25"), '#'), "12345#25");
-    EXPECT_EQ(GeneralNumberText(held("1e20"), ','), "1E20");
-    EXPECT_EQ(GeneralNumberText(held("1000"), ','), "1000");
+    EXPECT_EQ(GeneralNumberText(nearest("0.00012345"), ','), "0,00012345");
+    EXPECT_EQ(GeneralNumberText(nearest("-1.5e-7"), ','), "-1,5E-7");
+    EXPECT_EQ(GeneralNumberText(nearest("12345.25"), '#'), "12345#25");
+    EXPECT_EQ(GeneralNumberText(nearest("1e20"), ','), "1E20");
+    EXPECT_EQ(GeneralNumberText(nearest("1000"), ','), "1000");
 }
 
 // Over the whole normal range (subnormals hold too few bits to be near 10^k).
@@ -318,7 +319,7 @@ TEST(GeneralNumberTextPowers, EveryPowerOfTenIsOneDigit) {
         } else {
             expected = "0." + std::string(-k - 1, '0') + "1";
         }
-        ASSERT_EQ(GeneralNumberText(held(decimal.c_str()), '.'), expected) << decimal;
+        ASSERT_EQ(GeneralNumberText(nearest(decimal.c_str()), '.'), expected) << decimal;
     }
 }
 
@@ -467,7 +468,7 @@ TEST(GeneralNumberTextRandom, ShortDecimalsReadBackExactly) {
         const uint64_t mantissa = rng() % 1'000'000'000'000'000ULL;  // up to 15 digits
         const int shift = static_cast<int>(rng() % 20) - 19;
         const std::string decimal = std::to_string(mantissa) + "e" + std::to_string(shift);
-        const Extended v = held(decimal.c_str());
+        const Extended v = nearest(decimal.c_str());
         if (v == 0) continue;
         ReadBack back;
         const std::string text = GeneralNumberText(v, '.');

@@ -11,7 +11,7 @@
 #include <QTimer>
 #include <functional>
 
-namespace tankrel::testing {
+namespace tankrel::test {
 
 class WhenBoxOpens {
 public:
@@ -39,4 +39,4 @@ private:
     QTimer m_guard;
 };
 
-}  // namespace tankrel::testing
+}  // namespace tankrel::test
