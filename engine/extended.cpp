@@ -26,8 +26,7 @@ Extended checkedSub(Extended a, Extended b) { return checkedResult(a, b, a - b);
 Extended checkedMul(Extended a, Extended b) { return checkedResult(a, b, a * b); }
 
 Extended checkedDiv(Extended a, Extended b) {
-    // Never divides by zero: a finite non-zero dividend is a division by
-    // zero, anything else (0, inf, NaN) an invalid operation.
+    // Decided before dividing: no division by zero is ever carried out.
     if (b == 0) {
         if (a == 0 || !std::isfinite(a)) throw FloatError(FloatError::Kind::Invalid);
         throw FloatError(FloatError::Kind::DivisionByZero);

@@ -17,8 +17,8 @@ static_assert(std::numeric_limits<long double>::max_exponent == 16384,
 static_assert(FLT_EVAL_METHOD == 0, "double arithmetic must round to double (SSE2)");
 
 // Each operation rounds to extended (nearest, ties to even). Division of a
-// non-zero value by zero throws "Floating point division by zero"; 0/0, inf-inf
-// and any NaN operand throw "Invalid floating point operation"; a finite
+// finite non-zero value by zero throws "Floating point division by zero"; 0/0
+// and any infinite or NaN operand throw "Invalid floating point operation"; a
 // result too large for the format throws "Floating point overflow".
 Extended checkedAdd(Extended a, Extended b);
 Extended checkedSub(Extended a, Extended b);

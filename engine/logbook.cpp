@@ -8,8 +8,6 @@ namespace tankrel {
 
 namespace {
 
-// 1.6 rounded to extended: significand CCCCCCCCCCCCCCCD, biased exponent 3FFF.
-constexpr Extended kSkippedEntryFactor = 1.6L;
 constexpr Extended kDaysPerYear = 365.0f;
 
 // The count wraps like a 32-bit register instead of overflowing.
@@ -129,19 +127,21 @@ void Button1Click(LogState& s, LogWindow& w) {
     if (s.EntryCount == 0) return;
     if (s.EntryCount != 1 && !w.askYesCancel(kResetQuestionText)) return;
 
-    s.EntryCount = 0;
-    s.StartDate = w.today();
-    s.FillDate0 = w.today();
-    s.FillDate1 = w.today();
-    s.FillDate2 = w.today();
-    for (Extended LogState::*number :
-         {&LogState::Fuel1, &LogState::Fuel2, &LogState::TotalFuel, &LogState::Cost1,
-          &LogState::Cost2, &LogState::TotalCost, &LogState::AvgMpg, &LogState::StartOdo,
-          &LogState::Odo0, &LogState::Odo1, &LogState::Odo2, &LogState::CurMpg,
-          &LogState::LastFillDays, &LogState::TotalDist, &LogState::AvgCostPerGal,
-          &LogState::AvgCostPerDay, &LogState::EstCostPerYear}) {
-        s.*number = 0;
-    }
+    // A new log, except for four slots that nothing shows: Fuel0, Cost0, Odo3
+    // and FillDate3 keep their values (in the file) until Setup and the first
+    // Enter overwrite them. Each of the other four dates reads the clock once.
+    LogState n = s;
+    SetEmptyLog(n, 0);
+    n.StartDate = w.today();
+    n.FillDate0 = w.today();
+    n.FillDate1 = w.today();
+    n.FillDate2 = w.today();
+
+    n.FillDate3 = s.FillDate3;
+    n.Fuel0 = s.Fuel0;
+    n.Cost0 = s.Cost0;
+    n.Odo3 = s.Odo3;
+    s = n;
     w.setButton3Caption("Setup");
     w.UpdateDisplay();
     w.writecfg();
@@ -151,8 +151,7 @@ void Button2Click(LogState& s, LogWindow& w) {
     if (s.EntryCount == 1) return Button1Click(s, w);
     if (s.EntryCount == 0 || s.Cost0 == 0) return;
 
-    // As in Enter, the arithmetic runs on a copy so that an error from a
-    // hand-edited log leaves the log untouched.
+    // On a copy, as in Enter.
     LogState n = s;
     n.EntryCount = wrapAdd(n.EntryCount, -1);
     ShiftRegistersBack(n);

@@ -46,6 +46,10 @@ void Button1Click(LogState& s, LogWindow& w);
 // Undo button: takes back the latest fill-up, one step only.
 void Button2Click(LogState& s, LogWindow& w);
 
+// Enter suspects a skipped entry when the latest distance per volume exceeds
+// the average times this factor: 1.6 rounded to extended, a little above 1.6.
+inline constexpr Extended kSkippedEntryFactor = 1.6L;
+
 // Message texts of the Setup/Enter checks and the two questions.
 inline constexpr const char* kSetupZeroText = "Odometer reading should be greater then zero.";
 inline constexpr const char* kSetupOdometerText = "Error in Odometer reading.";

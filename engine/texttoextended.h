@@ -11,9 +11,14 @@
 namespace tankrel {
 
 struct TextNumber {
-    // Accepted: the extended value nearest-ish to the text (exact rounding for
-    // up to 19 digits and a decimal shift within +-27). Rejected: the digits
-    // read before the failing character as one whole number, unscaled, unsigned.
+    // Accepted: the digits as one whole number, scaled by scaleByPowerOfTen
+    // and signed. With at most 19 digits and a decimal shift within +-27 that
+    // is the extended value nearest to the text (the digits and the power are
+    // exact, so only the one scaling step rounds). Beyond that a rounded digit
+    // run, an inexact power or a second scaling step can leave it off the
+    // nearest value in the last bits.
+    // Rejected: the digits read before the failing character as one whole
+    // number, unscaled, unsigned.
     Extended value = 0;
     // 0 when the text is well formed, else the 1-based index of the offending
     // character, or length + 1 when the text ended where more was required.
@@ -27,11 +32,12 @@ struct TextNumber {
 
 TextNumber TextToExtended(std::string_view text);
 
-// 10^k for 0 <= k <= 4608 as far as the tables reach: exact-nearest for the
-// table entries (k < 32, 32*j, 512*m), a product of them otherwise.
-// Multiplies v by 10^n (n > 0) or divides it by 10^-n (n < 0) in three stages:
-// n mod 32, 32 * ((n div 32) mod 16), 512 * (n div 512), each step rounded.
-// The result may be infinite or zero; callers check.
+// Multiplies v by 10^n (n > 0) or divides it by 10^-n (n < 0) in three
+// stages: by 10^(|n| mod 32), by 10^(32 * ((|n| div 32) mod 16)) and by
+// 10^(512 * (|n| div 512)). Each power is the extended value nearest to the
+// exact one, and each step rounds to extended; beyond 10^4608 the last stage
+// is taken in steps of 10^4608. The result may be infinite or zero; callers
+// check.
 Extended scaleByPowerOfTen(Extended v, int64_t n);
 
 }  // namespace tankrel

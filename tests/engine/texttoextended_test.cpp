@@ -9,33 +9,14 @@
 #include <string>
 
 #include "tests/support/extendedvalues.h"
+#include "tests/support/testnames.h"
 
 namespace tankrel {
 namespace {
 
+using test::nameOf;
 using test::nearest;
 using test::sameBits;
-
-// A test name that reads as the text: "12.5x" -> "12p5x", "-0" -> "m0", "" -> "empty".
-std::string nameOf(const char* text, size_t index) {
-    std::string name;
-    for (const char* c = text; *c != '\0'; ++c) {
-        if ((*c >= '0' && *c <= '9') || (*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z')) {
-            name += *c;
-        } else {
-            switch (*c) {
-                case '.': name += 'p'; break;
-                case '-': name += 'm'; break;
-                case '+': name += "plus"; break;
-                case ' ': name += '_'; break;
-                case '\t': name += "tab"; break;
-                case ',': name += "comma"; break;
-                default: name += 'x';
-            }
-        }
-    }
-    return (name.empty() ? std::string("empty") : name) + "_" + std::to_string(index);
-}
 
 struct AcceptedCase {
     const char* text;
