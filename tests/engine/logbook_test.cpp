@@ -4,10 +4,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
 
 #include "engine/errors.h"
 #include "fakelogwindow.h"
 #include "tests/support/extendedvalues.h"
+#include "tests/support/testnames.h"
 
 namespace tankrel {
 namespace {
@@ -15,6 +20,7 @@ namespace {
 using test::FakeLogWindow;
 using Events = std::vector<std::string>;
 
+using test::nameOf;
 using test::nearest;
 
 class Logbook : public ::testing::Test {
@@ -51,28 +57,33 @@ TEST_F(Logbook, SetupWithAnEmptyFieldAsksForAPositiveReading) {
     EXPECT_FALSE(w.file.has_value());
 }
 
-TEST_F(Logbook, SetupRejectsEverythingButAPositiveReading) {
-    struct Case {
-        const char* text;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"-5", kSetupOdometerText},      {"12a", kSetupOdometerText},
-        {"35123 ", kSetupOdometerText},  {"0", kSetupZeroText},
-        {"-0", kSetupZeroText},          {"0.0e7", kSetupZeroText},
-        {"1e99999", kSetupOdometerText}, {"\t100", kSetupOdometerText},
-        {"   ", kSetupOdometerText},
-    };
-    for (const Case& c : cases) {
-        w.clearEvents();
-        setup(c.text);
-        EXPECT_EQ(w.events, (Events{"read", warningThenBeep(c.message), "beep"})) << c.text;
-        EXPECT_EQ(log.EntryCount, 0) << c.text;
-        EXPECT_EQ(w.fields[InputField::Odometer], c.text) << "the field keeps its text";
-        EXPECT_TRUE(std::isfinite(log.Odo3));
-        EXPECT_FALSE(w.file.has_value()) << c.text;
-    }
+struct SetupCase {
+    const char* odometer;
+    const char* message;
+};
+
+void PrintTo(const SetupCase& c, std::ostream* os) { *os << '"' << c.odometer << '"'; }
+
+class SetupRejects : public Logbook, public ::testing::WithParamInterface<SetupCase> {};
+
+TEST_P(SetupRejects, EverythingButAPositiveReading) {
+    const SetupCase& c = GetParam();
+    setup(c.odometer);
+    EXPECT_EQ(w.events, (Events{"read", warningThenBeep(c.message), "beep"}));
+    EXPECT_EQ(log.EntryCount, 0);
+    EXPECT_EQ(w.fields[InputField::Odometer], c.odometer) << "the field keeps its text";
+    EXPECT_TRUE(std::isfinite(log.Odo3));
+    EXPECT_FALSE(w.file.has_value());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Readings, SetupRejects,
+    ::testing::Values(SetupCase{"-5", kSetupOdometerText}, SetupCase{"12a", kSetupOdometerText},
+                      SetupCase{"35123 ", kSetupOdometerText}, SetupCase{"0", kSetupZeroText},
+                      SetupCase{"-0", kSetupZeroText}, SetupCase{"0.0e7", kSetupZeroText},
+                      SetupCase{"1e99999", kSetupOdometerText},
+                      SetupCase{"\t100", kSetupOdometerText}, SetupCase{"   ", kSetupOdometerText}),
+    [](const ::testing::TestParamInfo<SetupCase>& info) { return nameOf(info.param.odometer); });
 
 TEST_F(Logbook, RejectedSetupLeavesTheParsedDigitsInOdo3) {
     setup("12a");
@@ -106,36 +117,48 @@ TEST_F(Logbook, SetupChangesNothingButTheCountDatesAndReadings) {
 
 // ---- Enter: rejections ----
 
-TEST_F(Logbook, EachRejectedEntryWarnsBeepsAndNeitherRefreshesNorWrites) {
-    struct Case {
-        const char* fuel;
-        const char* cost;
-        const char* odometer;
-        const char* message;
-    };
-    const Case cases[] = {
-        {"", "30", "1400", kFuelText},         {".", "30", "1400", kFuelText},
-        {"E5", "30", "1400", kFuelText},       {"-1", "30", "1400", kFuelText},
-        {"12.5x", "30", "1400", kFuelText},    {"1e5000", "30", "1400", kFuelText},
-        {"11", "", "1400", kCostText},         {"11", "0", "1400", kCostText},
-        {"11", "3,5", "1400", kCostText},      {"11", "1e-99999", "1400", kCostText},
-        {"11", "30", "1300", kOdometerText},   {"11", "30", "1299.9", kOdometerText},
-        {"11", "30", "", kOdometerText},       {"11", "30", "1e9999", kOdometerText},
-        {"10", "30", "1400", kDuplicateText},  {"10.0", "3e1", "99999", kDuplicateText},
-    };
-    for (const Case& c : cases) {
-        startedLog();
-        const std::string before = *w.file;
-        enter(c.fuel, c.cost, c.odometer);
-        const std::string where = std::string(c.fuel) + "/" + c.cost + "/" + c.odometer;
-        EXPECT_EQ(w.events, (Events{"read", warningThenBeep(c.message), "beep"})) << where;
-        EXPECT_EQ(*w.file, before) << where;
-        EXPECT_EQ(log.EntryCount, 2) << where;
-        for (Extended LogState::*slot : kNumberSlots) EXPECT_TRUE(std::isfinite(log.*slot));
-        w.file.reset();
-        SetEmptyLog(log, w.day);
-    }
+struct EntryCase {
+    const char* fuel;
+    const char* cost;
+    const char* odometer;
+    const char* message;
+};
+
+void PrintTo(const EntryCase& c, std::ostream* os) {
+    *os << '"' << c.fuel << "\" \"" << c.cost << "\" \"" << c.odometer << '"';
 }
+
+class EnterRejects : public Logbook, public ::testing::WithParamInterface<EntryCase> {};
+
+// After Setup 1000 and one fill-up of 10 for 30 at 1300.
+TEST_P(EnterRejects, WithAWarningAndABeepAndNeitherRefreshesNorWrites) {
+    const EntryCase& c = GetParam();
+    startedLog();
+    const std::string before = *w.file;
+    enter(c.fuel, c.cost, c.odometer);
+    EXPECT_EQ(w.events, (Events{"read", warningThenBeep(c.message), "beep"}));
+    EXPECT_EQ(*w.file, before);
+    EXPECT_EQ(log.EntryCount, 2);
+    for (Extended LogState::*slot : kNumberSlots) EXPECT_TRUE(std::isfinite(log.*slot));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, EnterRejects,
+    ::testing::Values(
+        EntryCase{"", "30", "1400", kFuelText}, EntryCase{".", "30", "1400", kFuelText},
+        EntryCase{"E5", "30", "1400", kFuelText}, EntryCase{"-1", "30", "1400", kFuelText},
+        EntryCase{"12.5x", "30", "1400", kFuelText}, EntryCase{"1e5000", "30", "1400", kFuelText},
+        EntryCase{"11", "", "1400", kCostText}, EntryCase{"11", "0", "1400", kCostText},
+        EntryCase{"11", "3,5", "1400", kCostText}, EntryCase{"11", "1e-99999", "1400", kCostText},
+        EntryCase{"11", "30", "1300", kOdometerText},
+        EntryCase{"11", "30", "1299.9", kOdometerText}, EntryCase{"11", "30", "", kOdometerText},
+        EntryCase{"11", "30", "1e9999", kOdometerText},
+        EntryCase{"10", "30", "1400", kDuplicateText},
+        EntryCase{"10.0", "3e1", "99999", kDuplicateText}),
+    [](const ::testing::TestParamInfo<EntryCase>& info) {
+        return "fuel_" + nameOf(info.param.fuel) + "_cost_" + nameOf(info.param.cost) + "_odo_" +
+               nameOf(info.param.odometer);
+    });
 
 TEST_F(Logbook, RejectedEntryStoresOnlyTheFieldsReadBeforeIt) {
     startedLog();
@@ -179,72 +202,94 @@ TEST_F(Logbook, ARejectedTextReachesTheFileOnlyThroughAClose) {
 
 // ---- Enter: the arithmetic ----
 
-TEST_F(Logbook, AnExactLogWithTheSkippedEntryQuestion) {
-    for (const bool yes : {true, false}) {
-        SCOPED_TRACE(yes ? "Yes" : "No");
-        w.file.reset();
-        SetEmptyLog(log, w.day);
-        setup("1000");
+// The answer to the skipped-entry question and the fill-up it leaves.
+struct AnswerCase {
+    const char* answer;
+    bool yes;
+    Extended fuel1, cost1, totalFuel, totalCost, curMpg;
+};
 
-        enter("10", "30", "1300");
-        EXPECT_EQ(log.CurMpg, 30);
-        EXPECT_EQ(log.AvgMpg, 30);
-        EXPECT_EQ(log.TotalFuel, 10);
-        EXPECT_EQ(log.TotalCost, 30);
-        EXPECT_EQ(log.AvgCostPerGal, 3);
-        EXPECT_EQ(log.TotalDist, 300);
+void PrintTo(const AnswerCase& c, std::ostream* os) { *os << c.answer; }
 
-        enter("10", "40", "1600");
-        EXPECT_EQ(log.CurMpg, 30);
-        EXPECT_EQ(log.AvgMpg, 30);
-        EXPECT_EQ(log.TotalFuel, 20);
-        EXPECT_EQ(log.TotalCost, 70);
-        EXPECT_EQ(log.AvgCostPerGal, 3.5);
+class SkippedEntryAnswer : public Logbook, public ::testing::WithParamInterface<AnswerCase> {};
 
-        w.clearEvents();
-        w.answers = {yes};
-        enter("10", "35", "2500");
-        EXPECT_EQ(w.events, (Events{"read", std::string("ask:") + kSkippedEntryText, "display",
-                                    "write"}));
-        EXPECT_EQ(log.AvgMpg, 50);
-        EXPECT_EQ(log.TotalDist, 1500);
-        EXPECT_EQ(log.AvgCostPerGal, 3.5);
-        EXPECT_EQ(log.EntryCount, 4);
-        EXPECT_EQ(log.Fuel2, 0);
-        EXPECT_EQ(log.Cost2, 0);
-        if (yes) {
-            EXPECT_EQ(log.Fuel1, 18);
-            EXPECT_EQ(log.Cost1, 63);
-            EXPECT_EQ(log.TotalFuel, 38);
-            EXPECT_EQ(log.TotalCost, 133);
-            EXPECT_EQ(log.CurMpg, 50);
-        } else {
-            EXPECT_EQ(log.Fuel1, 10);
-            EXPECT_EQ(log.Cost1, 35);
-            EXPECT_EQ(log.TotalFuel, 30);
-            EXPECT_EQ(log.TotalCost, 105);
-            EXPECT_EQ(log.CurMpg, 90);
-        }
-    }
+TEST_P(SkippedEntryAnswer, InAnExactLog) {
+    const AnswerCase& c = GetParam();
+    setup("1000");
+
+    enter("10", "30", "1300");
+    EXPECT_EQ(log.CurMpg, 30);
+    EXPECT_EQ(log.AvgMpg, 30);
+    EXPECT_EQ(log.TotalFuel, 10);
+    EXPECT_EQ(log.TotalCost, 30);
+    EXPECT_EQ(log.AvgCostPerGal, 3);
+    EXPECT_EQ(log.TotalDist, 300);
+
+    enter("10", "40", "1600");
+    EXPECT_EQ(log.CurMpg, 30);
+    EXPECT_EQ(log.AvgMpg, 30);
+    EXPECT_EQ(log.TotalFuel, 20);
+    EXPECT_EQ(log.TotalCost, 70);
+    EXPECT_EQ(log.AvgCostPerGal, 3.5);
+
+    w.clearEvents();
+    w.answers = {c.yes};
+    enter("10", "35", "2500");
+    EXPECT_EQ(w.events,
+              (Events{"read", std::string("ask:") + kSkippedEntryText, "display", "write"}));
+    EXPECT_EQ(log.AvgMpg, 50);
+    EXPECT_EQ(log.TotalDist, 1500);
+    EXPECT_EQ(log.AvgCostPerGal, 3.5);
+    EXPECT_EQ(log.EntryCount, 4);
+    EXPECT_EQ(log.Fuel2, 0);
+    EXPECT_EQ(log.Cost2, 0);
+    EXPECT_EQ(log.Fuel1, c.fuel1);
+    EXPECT_EQ(log.Cost1, c.cost1);
+    EXPECT_EQ(log.TotalFuel, c.totalFuel);
+    EXPECT_EQ(log.TotalCost, c.totalCost);
+    EXPECT_EQ(log.CurMpg, c.curMpg);
 }
 
-TEST_F(Logbook, TheSkippedEntryTestIsStrictAtTheRoundedFactor) {
-    for (const char* reading : {"3000", "3001"}) {
-        SCOPED_TRACE(reading);
-        w.file.reset();
-        SetEmptyLog(log, w.day);
-        setup("1000");
-        enter("10", "31", "1200");
-        enter("10", "32", "1400");
-        w.clearEvents();
-        const bool asks = std::string(reading) == "3001";
-        if (asks) w.answers = {false};
-        enter("20", "33", reading);
-        EXPECT_EQ(w.count(std::string("ask:") + kSkippedEntryText), asks ? 1 : 0);
-        EXPECT_EQ(log.AvgMpg, asks ? nearest("2001") / 40 : 50);
-        EXPECT_EQ(log.CurMpg, asks ? nearest("1601") / 20 : 80);
-    }
+INSTANTIATE_TEST_SUITE_P(Answers, SkippedEntryAnswer,
+                         ::testing::Values(AnswerCase{"Yes", true, 18, 63, 38, 133, 50},
+                                           AnswerCase{"No", false, 10, 35, 30, 105, 90}),
+                         [](const ::testing::TestParamInfo<AnswerCase>& info) {
+                             return std::string(info.param.answer);
+                         });
+
+// After 200 miles on 10 and 200 on 10, a fill-up of 20 that brings the
+// distance per volume to exactly 1.6 times the average does not ask; one mile
+// more does.
+struct FactorCase {
+    const char* odometer;
+    bool asks;
+    Extended avgMpg, curMpg;
+};
+
+void PrintTo(const FactorCase& c, std::ostream* os) { *os << c.odometer; }
+
+class SkippedEntryTest : public Logbook, public ::testing::WithParamInterface<FactorCase> {};
+
+TEST_P(SkippedEntryTest, IsStrictAtTheRoundedFactor) {
+    const FactorCase& c = GetParam();
+    setup("1000");
+    enter("10", "31", "1200");
+    enter("10", "32", "1400");
+    w.clearEvents();
+    if (c.asks) w.answers = {false};
+    enter("20", "33", c.odometer);
+    EXPECT_EQ(w.count(std::string("ask:") + kSkippedEntryText), c.asks ? 1 : 0);
+    EXPECT_EQ(log.AvgMpg, c.avgMpg);
+    EXPECT_EQ(log.CurMpg, c.curMpg);
 }
+
+INSTANTIATE_TEST_SUITE_P(Readings, SkippedEntryTest,
+                         ::testing::Values(FactorCase{"3000", false, 50, 80},
+                                           FactorCase{"3001", true, nearest("2001") / 40,
+                                                      nearest("1601") / 20}),
+                         [](const ::testing::TestParamInfo<FactorCase>& info) {
+                             return "odo_" + nameOf(info.param.odometer);
+                         });
 
 TEST_F(Logbook, TheFirstEnterNeverAsks) {
     setup("1000");
@@ -254,25 +299,37 @@ TEST_F(Logbook, TheFirstEnterNeverAsks) {
     EXPECT_EQ(log.EntryCount, 2);
 }
 
-TEST_F(Logbook, DaysOnTheDayOfSetupAndFiveDaysLater) {
-    struct Case {
-        double daysAfterSetup;
-        Extended lastFill, perDay, perYear;
-    };
-    for (const Case& c : {Case{0, 0, 30, 0}, Case{5, 5, 6, 2190}, Case{-3, -3, 30, 0}}) {
-        SCOPED_TRACE(c.daysAfterSetup);
-        w.file.reset();
-        w.day = 45123;
-        setup("1000");
-        w.day = 45123 + c.daysAfterSetup;
-        enter("10", "30", "1300");
-        EXPECT_EQ(log.LastFillDays, c.lastFill);
-        EXPECT_EQ(log.AvgCostPerDay, c.perDay);
-        EXPECT_EQ(log.EstCostPerYear, c.perYear);
-        EXPECT_EQ(log.FillDate2, 45123 + c.daysAfterSetup);
-        EXPECT_EQ(log.FillDate3, log.FillDate2);
-    }
+struct DaysCase {
+    const char* name;
+    double daysAfterSetup;
+    Extended lastFill, perDay, perYear;
+};
+
+void PrintTo(const DaysCase& c, std::ostream* os) { *os << c.name; }
+
+class EnterDays : public Logbook, public ::testing::WithParamInterface<DaysCase> {};
+
+// A fill-up of 10 for 30 at 1300 after Setup 1000.
+TEST_P(EnterDays, CountFromTheDayOfSetup) {
+    const DaysCase& c = GetParam();
+    w.day = 45123;
+    setup("1000");
+    w.day = 45123 + c.daysAfterSetup;
+    enter("10", "30", "1300");
+    EXPECT_EQ(log.LastFillDays, c.lastFill);
+    EXPECT_EQ(log.AvgCostPerDay, c.perDay);
+    EXPECT_EQ(log.EstCostPerYear, c.perYear);
+    EXPECT_EQ(log.FillDate2, 45123 + c.daysAfterSetup);
+    EXPECT_EQ(log.FillDate3, log.FillDate2);
 }
+
+INSTANTIATE_TEST_SUITE_P(Days, EnterDays,
+                         ::testing::Values(DaysCase{"on_the_day_of_setup", 0, 0, 30, 0},
+                                           DaysCase{"5_days_later", 5, 5, 6, 2190},
+                                           DaysCase{"3_days_earlier", -3, -3, 30, 0}),
+                         [](const ::testing::TestParamInfo<DaysCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(Logbook, AcceptedEnterShiftsRefreshesThenWrites) {
     startedLog();
@@ -291,52 +348,56 @@ TEST_F(Logbook, AcceptedEnterShiftsRefreshesThenWrites) {
 
 // ---- Enter: states that only a hand-edited file can hold ----
 
+struct EditedCase {
+    const char* name;
+    void (*edit)(LogState&);
+    const char* fuel;
+    const char* cost;
+    const char* odometer;
+    bool answerYes;
+    const char* error;
+};
+
+void PrintTo(const EditedCase& c, std::ostream* os) { *os << c.name; }
+
+class EditedFile : public Logbook, public ::testing::WithParamInterface<EditedCase> {};
+
 // Each file is the log after Setup at 1000 with one slot edited by hand.
-TEST_F(Logbook, ADivisorOfZeroFromAnEditedFileEndsTheClickWithoutWriting) {
-    struct Case {
-        const char* name;
-        void (*edit)(LogState&);
-        const char* fuel;
-        const char* cost;
-        const char* odometer;
-        bool answerYes;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"total fuel cancels the volume", [](LogState& s) { s.TotalFuel = -10; }, "10", "30",
-         "1300", false, kDivisionByZeroText},
-        {"start reading equals the new one", [](LogState& s) { s.StartOdo = 1300; }, "10", "30",
-         "1300", true, kDivisionByZeroText},
-        {"total cost overflows",
-         [](LogState& s) { s.TotalCost = std::numeric_limits<Extended>::max(); }, "10",
-         "1e4932", "1300", false, kOverflowText},
-        {"a date far away", [](LogState& s) { s.StartDate = -1e300; }, "10", "30", "1300", false,
-         kInvalidOperationText},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        w.file.reset();
-        SetEmptyLog(log, w.day);
-        setup("1000");
-        c.edit(log);
-        w.writecfg();
-        const std::string before = *w.file;
-        w.clearEvents();
-        if (c.answerYes) w.answers = {true};
-        w.type(c.fuel, c.cost, c.odometer);
-        try {
-            Button3Click(log, w);
-            ADD_FAILURE() << "no error";
-        } catch (const FloatError& e) {
-            EXPECT_STREQ(e.what(), c.error);
-        }
-        EXPECT_EQ(w.count("write"), 0);
-        EXPECT_EQ(w.count("display"), 0);
-        EXPECT_EQ(*w.file, before);
-        EXPECT_EQ(log.EntryCount, 1) << "the log is left as the file gave it";
-        for (Extended LogState::*slot : kNumberSlots) EXPECT_TRUE(std::isfinite(log.*slot));
+TEST_P(EditedFile, ADivisorOfZeroEndsTheClickWithoutWriting) {
+    const EditedCase& c = GetParam();
+    setup("1000");
+    c.edit(log);
+    w.writecfg();
+    const std::string before = *w.file;
+    w.clearEvents();
+    if (c.answerYes) w.answers = {true};
+    w.type(c.fuel, c.cost, c.odometer);
+    try {
+        Button3Click(log, w);
+        ADD_FAILURE() << "no error";
+    } catch (const FloatError& e) {
+        EXPECT_STREQ(e.what(), c.error);
     }
+    EXPECT_EQ(w.count("write"), 0);
+    EXPECT_EQ(w.count("display"), 0);
+    EXPECT_EQ(*w.file, before);
+    EXPECT_EQ(log.EntryCount, 1) << "the log is left as the file gave it";
+    for (Extended LogState::*slot : kNumberSlots) EXPECT_TRUE(std::isfinite(log.*slot));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Edits, EditedFile,
+    ::testing::Values(
+        EditedCase{"total fuel cancels the volume", [](LogState& s) { s.TotalFuel = -10; }, "10",
+                   "30", "1300", false, kDivisionByZeroText},
+        EditedCase{"start reading equals the new one", [](LogState& s) { s.StartOdo = 1300; }, "10",
+                   "30", "1300", true, kDivisionByZeroText},
+        EditedCase{"total cost overflows",
+                   [](LogState& s) { s.TotalCost = std::numeric_limits<Extended>::max(); }, "10",
+                   "1e4932", "1300", false, kOverflowText},
+        EditedCase{"a date far away", [](LogState& s) { s.StartDate = -1e300; }, "10", "30", "1300",
+                   false, kInvalidOperationText}),
+    [](const ::testing::TestParamInfo<EditedCase>& info) { return nameOf(info.param.name); });
 
 TEST_F(Logbook, AReadingBeyondWhatTheDisplayCanRoundIsKeptButNotWritten) {
     startedLog();
@@ -416,6 +477,40 @@ TEST_F(Logbook, ResetWithFillUpsAsksAndCancelChangesNothing) {
     EXPECT_EQ(log.StartOdo, 5000);
 }
 
+// ---- The clock ----
+
+// A clock that moves on by a day at every reading, as if midnight passed
+// between any two of them.
+class TickingWindow : public FakeLogWindow {
+public:
+    using FakeLogWindow::FakeLogWindow;
+    double today() override { return day++; }
+};
+
+TEST(LogbookClock, EachDateReadsTheClockOnceInFileOrder) {
+    LogState log;
+    TickingWindow w{log};
+    w.day = 100;
+    w.fields[InputField::Odometer] = "1000";
+    Button3Click(log, w);  // Setup
+    EXPECT_EQ(
+        (std::array{log.StartDate, log.FillDate0, log.FillDate1, log.FillDate2, log.FillDate3}),
+        (std::array<double, 5>{100, 101, 102, 103, 104}));
+
+    w.type("10", "30", "1300");
+    Button3Click(log, w);  // Enter
+    EXPECT_EQ(log.FillDate2, 105);
+    EXPECT_EQ(log.FillDate3, 105);
+    EXPECT_EQ(log.LastFillDays, 2) << "from Setup's FillDate2";
+
+    w.answers = {true};
+    Button1Click(log, w);  // Reset: FillDate3 keeps the day of the Enter
+    EXPECT_EQ(
+        (std::array{log.StartDate, log.FillDate0, log.FillDate1, log.FillDate2, log.FillDate3}),
+        (std::array<double, 5>{106, 107, 108, 109, 105}));
+    EXPECT_EQ(w.day, 110);
+}
+
 // ---- Undo ----
 
 TEST_F(Logbook, UndoWithNothingToTakeBack) {
@@ -453,8 +548,8 @@ TEST_F(Logbook, UndoTakesBackTheLatestFillUpOnce) {
     Button2Click(log, w);
     EXPECT_EQ(w.events, (Events{"display", "write"}));
     EXPECT_EQ(w.counter, "#3");
-    EXPECT_EQ(w.results, (std::array<std::string, 9>{"29.2", "29.5", "7", "22", "69", "650",
-                                                      "3.14", "4.93", "1799"}));
+    EXPECT_EQ(w.results, (std::array<std::string, 9>{"29.2", "29.5", "7", "22", "69", "650", "3.14",
+                                                     "4.93", "1799"}));
     EXPECT_EQ(w.fields[InputField::Fuel], "11");
     EXPECT_EQ(w.fields[InputField::Cost], "35.2");
     EXPECT_EQ(w.fields[InputField::Odometer], "1650");
