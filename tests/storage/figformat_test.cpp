@@ -35,63 +35,80 @@ TEST_P(NumberLine, IsFifteenDigitsRoundedHalfUp) {
     EXPECT_EQ(line.size(), 23u);
 }
 
+// Expected texts were worked out from the exact binary value of each constant.
+const NumberLineCase kNumberLines[] = {
+    NumberLineCase{"Fuel18_72", 18.72L, " 1.87200000000000E+0001"},
+    NumberLineCase{"Odometer35123", 35123.0L, " 3.51230000000000E+0004"},
+    NumberLineCase{"MinusHalf", -0.5L, "-5.00000000000000E-0001"},
+    NumberLineCase{"OneThousandth", 0.001L, " 1.00000000000000E-0003"},
+    NumberLineCase{"OneThird", 1.0L / 3.0L, " 3.33333333333333E-0001"},
+    NumberLineCase{"SixteenthDigit6RoundsUp", 12.3456789012345678L, " 1.23456789012346E+0001"},
+    NumberLineCase{"CarryThroughNinesIntoExponent", 9.999999999999999L, " 1.00000000000000E+0001"},
+    NumberLineCase{"CarryAtExponent14", 999999999999999.5L, " 1.00000000000000E+0015"},
+    NumberLineCase{"NoCarryBelowHalf", 999999999999999.4375L, " 9.99999999999999E+0014"},
+    NumberLineCase{"Zero", 0.0L, " 0.00000000000000E+0000"},
+    NumberLineCase{"NegativeZero", -0.0L, "-0.00000000000000E+0000"},
+    NumberLineCase{"PointOne", 0.1L, " 1.00000000000000E-0001"},
+    NumberLineCase{"TenToMinus5", 1e-5L, " 1.00000000000000E-0005"},
+    NumberLineCase{"TenToMinus13", 1e-13L, " 1.00000000000000E-0013"},
+    NumberLineCase{"TenTo41", 1e41L, " 1.00000000000000E+0041"},
+    NumberLineCase{"FifteenDigitsExact", 123456789012345.0L, " 1.23456789012345E+0014"},
+    NumberLineCase{"DateWidenedFromDouble", static_cast<long double>(45123.0),
+                   " 4.51230000000000E+0004"},
+    NumberLineCase{"DoublePointOneWidened", static_cast<long double>(0.1),
+                   " 1.00000000000000E-0001"},
+    // A sixteenth digit of exactly 5 raises the fifteenth; just below it
+    // (…4999938964…, which a 17- or 18-digit text would show as …5000)
+    // does not.
+    NumberLineCase{"SixteenthDigitExactly5", 1000000000000005.0L, " 1.00000000000001E+0015"},
+    NumberLineCase{"SixteenthDigit4999", 1000000000000005.0L - 0x1p-14L, " 1.00000000000000E+0015"},
+    NumberLineCase{"NegativeSixteenthDigitExactly5", -1000000000000005.0L,
+                   "-1.00000000000001E+0015"},
+    NumberLineCase{"FractionSixteenthDigitExactly5", 123456789012345.5L, " 1.23456789012346E+0014"},
+    NumberLineCase{"FractionSixteenthDigit4999", 123456789012345.5L - 0x1p-17L,
+                   " 1.23456789012345E+0014"},
+    NumberLineCase{"Huge1e4931", 1e4931L, " 1.00000000000000E+4931"},
+    NumberLineCase{"LargestExtended", LDBL_MAX, " 1.18973149535723E+4932"},
+    NumberLineCase{"NegativeLargestExtended", -LDBL_MAX, "-1.18973149535723E+4932"},
+    NumberLineCase{"SmallestNormal", LDBL_MIN, " 3.36210314311209E-4932"},
+    // 1e-4940 is subnormal: the nearest extended value is 9.99999999996053…e-4941.
+    NumberLineCase{"Subnormal1e4940", 1e-4940L, " 9.99999999996053E-4941"},
+    NumberLineCase{"SmallestSubnormal", std::numeric_limits<long double>::denorm_min(),
+                   " 3.64519953188247E-4951"}};
+
+INSTANTIATE_TEST_SUITE_P(Values, NumberLine, ::testing::ValuesIn(kNumberLines),
+                         [](const ::testing::TestParamInfo<NumberLineCase>& info) {
+                             return info.param.name;
+                         });
+
+struct RoundingMode {
+    const char* name;
+    int mode;
+};
+
+void PrintTo(const RoundingMode& m, std::ostream* os) { *os << m.name; }
+
+class NumberLineInRoundingMode
+    : public ::testing::TestWithParam<std::tuple<NumberLineCase, RoundingMode>> {};
+
 // The same text whatever rounding mode the caller left, and that mode is kept.
-TEST_P(NumberLine, IgnoresAndKeepsTheCallersRoundingMode) {
-    const NumberLineCase& c = GetParam();
-    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
-        RoundingModeScope scope(mode);
-        const std::string line = formatNumberLine(c.value);
-        EXPECT_EQ(std::fegetround(), mode);
-        EXPECT_EQ(line, c.line) << "rounding mode " << mode;
-    }
+TEST_P(NumberLineInRoundingMode, IgnoresAndKeepsTheCallersMode) {
+    const auto& [c, m] = GetParam();
+    RoundingModeScope scope(m.mode);
+    const std::string line = formatNumberLine(c.value);
+    EXPECT_EQ(std::fegetround(), m.mode);
+    EXPECT_EQ(line, c.line);
 }
 
-// Expected texts were worked out from the exact binary value of each constant.
 INSTANTIATE_TEST_SUITE_P(
-    Values, NumberLine,
-    ::testing::Values(
-        NumberLineCase{"Fuel18_72", 18.72L, " 1.87200000000000E+0001"},
-        NumberLineCase{"Odometer35123", 35123.0L, " 3.51230000000000E+0004"},
-        NumberLineCase{"MinusHalf", -0.5L, "-5.00000000000000E-0001"},
-        NumberLineCase{"OneThousandth", 0.001L, " 1.00000000000000E-0003"},
-        NumberLineCase{"OneThird", 1.0L / 3.0L, " 3.33333333333333E-0001"},
-        NumberLineCase{"SixteenthDigit6RoundsUp", 12.3456789012345678L, " 1.23456789012346E+0001"},
-        NumberLineCase{"CarryThroughNinesIntoExponent", 9.999999999999999L,
-                       " 1.00000000000000E+0001"},
-        NumberLineCase{"CarryAtExponent14", 999999999999999.5L, " 1.00000000000000E+0015"},
-        NumberLineCase{"NoCarryBelowHalf", 999999999999999.4375L, " 9.99999999999999E+0014"},
-        NumberLineCase{"Zero", 0.0L, " 0.00000000000000E+0000"},
-        NumberLineCase{"NegativeZero", -0.0L, "-0.00000000000000E+0000"},
-        NumberLineCase{"PointOne", 0.1L, " 1.00000000000000E-0001"},
-        NumberLineCase{"TenToMinus5", 1e-5L, " 1.00000000000000E-0005"},
-        NumberLineCase{"TenToMinus13", 1e-13L, " 1.00000000000000E-0013"},
-        NumberLineCase{"TenTo41", 1e41L, " 1.00000000000000E+0041"},
-        NumberLineCase{"FifteenDigitsExact", 123456789012345.0L, " 1.23456789012345E+0014"},
-        NumberLineCase{"DateWidenedFromDouble", static_cast<long double>(45123.0),
-                       " 4.51230000000000E+0004"},
-        NumberLineCase{"DoublePointOneWidened", static_cast<long double>(0.1),
-                       " 1.00000000000000E-0001"},
-        // A sixteenth digit of exactly 5 raises the fifteenth; just below it
-        // (…4999938964…, which a 17- or 18-digit text would show as …5000)
-        // does not.
-        NumberLineCase{"SixteenthDigitExactly5", 1000000000000005.0L, " 1.00000000000001E+0015"},
-        NumberLineCase{"SixteenthDigit4999", 1000000000000005.0L - 0x1p-14L,
-                       " 1.00000000000000E+0015"},
-        NumberLineCase{"NegativeSixteenthDigitExactly5", -1000000000000005.0L,
-                       "-1.00000000000001E+0015"},
-        NumberLineCase{"FractionSixteenthDigitExactly5", 123456789012345.5L,
-                       " 1.23456789012346E+0014"},
-        NumberLineCase{"FractionSixteenthDigit4999", 123456789012345.5L - 0x1p-17L,
-                       " 1.23456789012345E+0014"},
-        NumberLineCase{"Huge1e4931", 1e4931L, " 1.00000000000000E+4931"},
-        NumberLineCase{"LargestExtended", LDBL_MAX, " 1.18973149535723E+4932"},
-        NumberLineCase{"NegativeLargestExtended", -LDBL_MAX, "-1.18973149535723E+4932"},
-        NumberLineCase{"SmallestNormal", LDBL_MIN, " 3.36210314311209E-4932"},
-        // 1e-4940 is subnormal: the nearest extended value is 9.99999999996053…e-4941.
-        NumberLineCase{"Subnormal1e4940", 1e-4940L, " 9.99999999996053E-4941"},
-        NumberLineCase{"SmallestSubnormal", std::numeric_limits<long double>::denorm_min(),
-                       " 3.64519953188247E-4951"}),
-    [](const ::testing::TestParamInfo<NumberLineCase>& info) { return info.param.name; });
+    Values, NumberLineInRoundingMode,
+    ::testing::Combine(::testing::ValuesIn(kNumberLines),
+                       ::testing::Values(RoundingMode{"upward", FE_UPWARD},
+                                         RoundingMode{"downward", FE_DOWNWARD},
+                                         RoundingMode{"toward_zero", FE_TOWARDZERO})),
+    [](const ::testing::TestParamInfo<std::tuple<NumberLineCase, RoundingMode>>& info) {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    });
 
 TEST(NumberLineErrors, InfiniteAndNanValuesAreNotWritten) {
     EXPECT_THROW(formatNumberLine(std::numeric_limits<long double>::infinity()), FloatError);
@@ -116,20 +133,29 @@ TEST(NumberLineLocale, DecimalPointIsAlwaysPoint) {
     EXPECT_EQ(line, " 1.87200000000000E+0001");
 }
 
-TEST(IntegerLine, IsPlainSignedDecimal) {
-    const struct {
-        int32_t value;
-        const char* line;
-    } cases[] = {
-        {0, "0"},
-        {10, "10"},
-        {1, "1"},
-        {-1280, "-1280"},
-        {-2147483647 - 1, "-2147483648"},
-        {2147483647, "2147483647"},
-    };
-    for (const auto& c : cases) EXPECT_EQ(formatIntegerLine(c.value), c.line);
+struct IntegerLineCase {
+    const char* name;
+    int32_t value;
+    const char* line;
+};
+
+void PrintTo(const IntegerLineCase& c, std::ostream* os) { *os << c.value; }
+
+class IntegerLine : public ::testing::TestWithParam<IntegerLineCase> {};
+
+TEST_P(IntegerLine, IsPlainSignedDecimal) {
+    EXPECT_EQ(formatIntegerLine(GetParam().value), GetParam().line);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, IntegerLine,
+    ::testing::Values(IntegerLineCase{"0", 0, "0"}, IntegerLineCase{"10", 10, "10"},
+                      IntegerLineCase{"1", 1, "1"}, IntegerLineCase{"m1280", -1280, "-1280"},
+                      IntegerLineCase{"m2147483648", -2147483647 - 1, "-2147483648"},
+                      IntegerLineCase{"2147483647", 2147483647, "2147483647"}),
+    [](const ::testing::TestParamInfo<IntegerLineCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST(FigFileContents, ExampleSetupFileIsExact) {
     const std::string expected = test::exampleFileBytes();
@@ -188,29 +214,36 @@ TEST(DateLine, StaysWithinTheDoubleRange) {
 }
 
 struct PathCase {
+    const char* name;
     const char* executable;
     const char* fig;
 };
 
-TEST(FigPath, ReplacesOrAppendsTheExtension) {
-    const PathCase cases[] = {
-        {"/opt/t/Tankrel.exe", "/opt/t/Tankrel.fig"},
-        {"/opt/t/Tankrel", "/opt/t/Tankrel.fig"},
-        {"/a/b.c/prog", "/a/b.c/prog.fig"},
-        {"/a/b.c.exe", "/a/b.c.fig"},
-        {"/x.", "/x.fig"},
-        {"prog", "prog.fig"},
-        {"/usr/local/bin/tankrel", "/usr/local/bin/tankrel.fig"},
-        {"/home/u/.apps/tankrel", "/home/u/.apps/tankrel.fig"},
-        {"/home/u/apps/.tankrel", "/home/u/apps/.fig"},
-        // A backslash is an ordinary character of a Linux file name.
-        {"/opt/we\\ird.d\\prog", "/opt/we\\ird.fig"},
-        {"/opt/a.b\\c", "/opt/a.fig"},
-        {"/dir.d/", "/dir.d/.fig"},
-        {"", ".fig"},
-    };
-    for (const PathCase& c : cases) EXPECT_EQ(FigPath(c.executable), c.fig) << c.executable;
+void PrintTo(const PathCase& c, std::ostream* os) { *os << '"' << c.executable << '"'; }
+
+class FigPathOf : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(FigPathOf, ReplacesOrAppendsTheExtension) {
+    EXPECT_EQ(FigPath(GetParam().executable), GetParam().fig);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Executables, FigPathOf,
+    ::testing::Values(
+        PathCase{"opt_t_Tankrel_exe", "/opt/t/Tankrel.exe", "/opt/t/Tankrel.fig"},
+        PathCase{"opt_t_Tankrel", "/opt/t/Tankrel", "/opt/t/Tankrel.fig"},
+        PathCase{"dot_in_the_folder", "/a/b.c/prog", "/a/b.c/prog.fig"},
+        PathCase{"two_dots_in_the_name", "/a/b.c.exe", "/a/b.c.fig"},
+        PathCase{"name_ending_in_a_dot", "/x.", "/x.fig"},
+        PathCase{"no_folder", "prog", "prog.fig"},
+        PathCase{"usr_local_bin_tankrel", "/usr/local/bin/tankrel", "/usr/local/bin/tankrel.fig"},
+        PathCase{"hidden_folder", "/home/u/.apps/tankrel", "/home/u/.apps/tankrel.fig"},
+        PathCase{"hidden_file", "/home/u/apps/.tankrel", "/home/u/apps/.fig"},
+        // A backslash is an ordinary character of a Linux file name.
+        PathCase{"backslashes_in_the_name", "/opt/we\\ird.d\\prog", "/opt/we\\ird.fig"},
+        PathCase{"backslash_after_the_dot", "/opt/a.b\\c", "/opt/a.fig"},
+        PathCase{"folder_only", "/dir.d/", "/dir.d/.fig"}, PathCase{"empty", "", ".fig"}),
+    [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tankrel
