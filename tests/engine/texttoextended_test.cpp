@@ -45,8 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AcceptedCase{"0000035123", "35123"},
                       AcceptedCase{"9999999999999999999", "9999999999999999999"},
                       AcceptedCase{"0.1", "0.1"}, AcceptedCase{"1e27", "1e27"},
-                      AcceptedCase{"1e-27", "1e-27"},
-                      AcceptedCase{"0e99999999999999999999", "0"}),
+                      AcceptedCase{"1e-27", "1e-27"}, AcceptedCase{"0e99999999999999999999", "0"}),
     [](const auto& info) { return nameOf(info.param.text, info.index); });
 
 struct RejectedCase {
@@ -69,45 +68,75 @@ TEST_P(Rejected, ReportsThePositionAndTheDigitsReadSoFar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, Rejected,
-    ::testing::Values(RejectedCase{"", 1, "0"}, RejectedCase{"   ", 4, "0"},
-                      RejectedCase{"+", 2, "0"}, RejectedCase{"  -", 4, "0"},
-                      RejectedCase{"7 ", 2, "7"}, RejectedCase{"18,72", 3, "18"},
-                      RejectedCase{"1.2.3", 4, "12"}, RejectedCase{"- 5", 2, "0"},
-                      RejectedCase{"1e", 3, "1"}, RejectedCase{"1e+", 4, "1"},
-                      RejectedCase{"1e+x", 4, "1"}, RejectedCase{"abc", 1, "0"},
-                      RejectedCase{"12x", 3, "12"}, RejectedCase{"12.5x", 5, "125"},
-                      RejectedCase{"\t5", 1, "0"}, RejectedCase{"-12.5x", 6, "125"},
-                      RejectedCase{"1e5 ", 4, "1"}, RejectedCase{"inf", 1, "0"},
-                      RejectedCase{"nan", 1, "0"}, RejectedCase{"0x10", 2, "0"},
-                      RejectedCase{"1_000", 2, "1"}, RejectedCase{"++1", 2, "0"}),
+    ::testing::Values(
+        RejectedCase{"", 1, "0"}, RejectedCase{"   ", 4, "0"}, RejectedCase{"+", 2, "0"},
+        RejectedCase{"  -", 4, "0"}, RejectedCase{"7 ", 2, "7"}, RejectedCase{"18,72", 3, "18"},
+        RejectedCase{"1.2.3", 4, "12"}, RejectedCase{"- 5", 2, "0"}, RejectedCase{"1e", 3, "1"},
+        RejectedCase{"1e+", 4, "1"}, RejectedCase{"1e+x", 4, "1"}, RejectedCase{"abc", 1, "0"},
+        RejectedCase{"12x", 3, "12"}, RejectedCase{"12.5x", 5, "125"}, RejectedCase{"\t5", 1, "0"},
+        RejectedCase{"-12.5x", 6, "125"}, RejectedCase{"1e5 ", 4, "1"}, RejectedCase{"inf", 1, "0"},
+        RejectedCase{"nan", 1, "0"}, RejectedCase{"0x10", 2, "0"}, RejectedCase{"1_000", 2, "1"},
+        RejectedCase{"++1", 2, "0"}),
     [](const auto& info) { return nameOf(info.param.text, info.index); });
 
-TEST(TextToExtended, OutOfRangeIsReportedAndNeverInfinite) {
-    for (const char* text : {"1e4933", "-1e5000", "1e99999999999999999999", "99e4931"}) {
-        const TextNumber r = TextToExtended(text);
-        EXPECT_EQ(r.errorPos, 0) << text;
-        EXPECT_TRUE(r.outOfRange) << text;
-        EXPECT_FALSE(r.accepted()) << text;
-        EXPECT_TRUE(std::isfinite(r.value)) << text;
-    }
-    // A digit run too long for the format overflows before any scaling.
-    const std::string longRun(5000, '9');
-    for (const std::string& text : {longRun, longRun + "e-4990", longRun + "x"}) {
-        const TextNumber r = TextToExtended(text);
-        EXPECT_TRUE(r.outOfRange);
-        EXPECT_FALSE(r.accepted());
-        EXPECT_TRUE(std::isfinite(r.value));
-    }
+// A digit run too long for the format, which overflows before any scaling.
+const std::string kNines5000(5000, '9');
+
+struct OutOfRangeCase {
+    const char* name;
+    std::string text;
+    int32_t position;
+};
+
+void PrintTo(const OutOfRangeCase& c, std::ostream* os) { *os << c.name; }
+
+class OutOfRange : public ::testing::TestWithParam<OutOfRangeCase> {};
+
+TEST_P(OutOfRange, IsReportedAndNeverInfinite) {
+    const TextNumber r = TextToExtended(GetParam().text);
+    EXPECT_EQ(r.errorPos, GetParam().position);
+    EXPECT_TRUE(r.outOfRange);
+    EXPECT_FALSE(r.accepted());
+    EXPECT_TRUE(std::isfinite(r.value));
 }
 
-TEST(TextToExtended, UnderflowIsSimplyZero) {
-    for (const char* text : {"1e-5000", "-1e-99999999999", "1e-4952"}) {
-        const TextNumber r = TextToExtended(text);
-        EXPECT_TRUE(r.accepted()) << text;
-        EXPECT_EQ(r.value, 0) << text;
-    }
-    EXPECT_TRUE(std::signbit(TextToExtended("-1e-5000").value));
-    // The smallest subnormals are kept.
+INSTANTIATE_TEST_SUITE_P(
+    Texts, OutOfRange,
+    ::testing::Values(OutOfRangeCase{"1e4933", "1e4933", 0},
+                      OutOfRangeCase{"m1e5000", "-1e5000", 0},
+                      OutOfRangeCase{"1e99999999999999999999", "1e99999999999999999999", 0},
+                      OutOfRangeCase{"99e4931", "99e4931", 0},
+                      OutOfRangeCase{"nines5000", kNines5000, 0},
+                      OutOfRangeCase{"nines5000em4990", kNines5000 + "e-4990", 0},
+                      OutOfRangeCase{"nines5000x", kNines5000 + "x", 5001}),
+    [](const ::testing::TestParamInfo<OutOfRangeCase>& info) {
+        return std::string(info.param.name);
+    });
+
+struct UnderflowCase {
+    const char* text;
+    bool negative;
+};
+
+void PrintTo(const UnderflowCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
+
+class Underflow : public ::testing::TestWithParam<UnderflowCase> {};
+
+TEST_P(Underflow, IsSimplyZeroOfTheTextsSign) {
+    const TextNumber r = TextToExtended(GetParam().text);
+    EXPECT_TRUE(r.accepted());
+    EXPECT_EQ(r.value, 0);
+    EXPECT_EQ(std::signbit(r.value), GetParam().negative);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, Underflow,
+    ::testing::Values(UnderflowCase{"1e-5000", false}, UnderflowCase{"-1e-5000", true},
+                      UnderflowCase{"-1e-99999999999", true}, UnderflowCase{"1e-4952", false}),
+    [](const ::testing::TestParamInfo<UnderflowCase>& info) { return nameOf(info.param.text); });
+
+// The smallest subnormals are kept.
+TEST(TextToExtended, TheSmallestSubnormalsAreKept) {
     const TextNumber tiny = TextToExtended("4e-4951");
     EXPECT_TRUE(tiny.accepted());
     EXPECT_GT(tiny.value, 0);
