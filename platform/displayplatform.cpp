@@ -37,11 +37,11 @@ PlatformArguments::PlatformArguments(int argc, char** argv, const DisplayEnviron
         if (i > 0 && (m_strings.back() == "-platform" || m_strings.back() == "--platform"))
             platformGiven = true;
     }
-    m_chosen = displayPlatformFor(env, platformGiven);
+    // Without the program's name in front, Qt would take the first argument for it.
+    if (!m_strings.empty()) m_chosen = displayPlatformFor(env, platformGiven);
     if (!m_chosen.empty()) {
         // Right after the program's name, before every argument of the user's.
-        const auto at = m_strings.begin() + (m_strings.empty() ? 0 : 1);
-        m_strings.insert(at, {"-platform", m_chosen});
+        m_strings.insert(m_strings.begin() + 1, {"-platform", m_chosen});
     }
     for (std::string& s : m_strings) m_argv.push_back(s.data());
     m_argv.push_back(nullptr);

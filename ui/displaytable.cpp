@@ -13,6 +13,11 @@ void forEachDisplayText(const LogState& log, char decimalSymbol,
     }
 }
 
-std::string entryCounterText(const LogState& log) { return "#" + std::to_string(log.EntryCount); }
+std::string entryCounterText(const LogState& log) {
+    // Built in place: GCC 12 warns falsely (-Wrestrict) on "#" + std::string.
+    std::string text = std::to_string(log.EntryCount);
+    text.insert(text.begin(), '#');
+    return text;
+}
 
 }  // namespace tankrel

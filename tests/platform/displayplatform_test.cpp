@@ -95,5 +95,13 @@ TEST(PlatformArguments, NothingChosenLeavesTheArgumentsAlone) {
     EXPECT_EQ(argumentsOf(a), std::vector<std::string>{"tankrel"});
 }
 
+TEST(PlatformArguments, NoArgumentsAtAllStayNone) {
+    char* argv[] = {nullptr};
+    PlatformArguments a(0, argv, kWaylandWithX);
+    EXPECT_EQ(a.chosen(), "");
+    EXPECT_EQ(a.argc(), 0);
+    EXPECT_EQ(a.argv()[0], nullptr);
+}
+
 }  // namespace
 }  // namespace tankrel

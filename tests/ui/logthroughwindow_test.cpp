@@ -37,12 +37,9 @@ protected:
     }
     std::vector<std::string> results() const {
         std::vector<std::string> texts;
-        for (QLineEdit* edit : {control<QLineEdit>(*w, "Edit3"), control<QLineEdit>(*w, "Edit10"),
-                                control<QLineEdit>(*w, "Edit4"), control<QLineEdit>(*w, "Edit6"),
-                                control<QLineEdit>(*w, "Edit8"), control<QLineEdit>(*w, "Edit7"),
-                                control<QLineEdit>(*w, "Edit11"), control<QLineEdit>(*w, "Edit12"),
-                                control<QLineEdit>(*w, "Edit13")})
-            texts.push_back(edit->text().toStdString());
+        for (const char* name :
+             {"Edit3", "Edit10", "Edit4", "Edit6", "Edit8", "Edit7", "Edit11", "Edit12", "Edit13"})
+            texts.push_back(control<QLineEdit>(*w, name)->text().toStdString());
         return texts;
     }
     std::unique_ptr<TTankrelF> w;

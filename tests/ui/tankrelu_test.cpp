@@ -22,12 +22,11 @@ namespace {
 
 // The twelve fields in the order UpdateDisplay fills them.
 std::vector<QLineEdit*> twelveFields(const TTankrelF& w) {
-    return {control<QLineEdit>(w, "Edit1"),  control<QLineEdit>(w, "Edit2"),
-            control<QLineEdit>(w, "Edit9"),  control<QLineEdit>(w, "Edit3"),
-            control<QLineEdit>(w, "Edit10"), control<QLineEdit>(w, "Edit4"),
-            control<QLineEdit>(w, "Edit6"),  control<QLineEdit>(w, "Edit8"),
-            control<QLineEdit>(w, "Edit7"),  control<QLineEdit>(w, "Edit11"),
-            control<QLineEdit>(w, "Edit12"), control<QLineEdit>(w, "Edit13")};
+    std::vector<QLineEdit*> fields;
+    for (const char* name : {"Edit1", "Edit2", "Edit9", "Edit3", "Edit10", "Edit4", "Edit6",
+                             "Edit8", "Edit7", "Edit11", "Edit12", "Edit13"})
+        fields.push_back(control<QLineEdit>(w, name));
+    return fields;
 }
 
 std::vector<std::string> texts(const std::vector<QLineEdit*>& edits) {
