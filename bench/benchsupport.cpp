@@ -7,7 +7,7 @@
 
 #include "platform/executablepath.h"
 #include "storage/figfile.h"
-#include "ui/numbertext.h"
+#include "ui/displaytable.h"
 
 namespace tankrel::bench {
 
@@ -61,21 +61,8 @@ void DiskLogWindow::readcfg() { readFigFile(m_path, m_log, day, m_fs); }
 void DiskLogWindow::writecfg() { writeFigFile(m_path, m_log, 10, 10, m_fs); }
 
 void displayTexts(const LogState& s, std::string (&texts)[12]) {
-    struct Row {
-        Extended LogState::*slot;
-        int places;
-    };
-    static constexpr Row kRows[12] = {
-        {&LogState::Fuel2, 2},         {&LogState::Cost2, 2},
-        {&LogState::Odo2, 1},          {&LogState::CurMpg, 1},
-        {&LogState::AvgMpg, 1},        {&LogState::LastFillDays, 0},
-        {&LogState::TotalFuel, 1},     {&LogState::TotalCost, 2},
-        {&LogState::TotalDist, 1},     {&LogState::AvgCostPerGal, 2},
-        {&LogState::AvgCostPerDay, 2}, {&LogState::EstCostPerYear, 0},
-    };
-    for (int i = 0; i < 12; ++i) {
-        texts[i] = GeneralNumberText(RoundToPlaces(s.*kRows[i].slot, kRows[i].places), '.');
-    }
+    forEachDisplayText(s, '.',
+                       [&texts](std::size_t row, const std::string& text) { texts[row] = text; });
 }
 
 void typeFillUp(DiskLogWindow& w, long fillUp) {

@@ -82,7 +82,7 @@ void windowUpdateDisplay(benchmark::State& state, bool paint) {
     long i = 0;
     for (auto _ : state) {
         window.logState() = logs[i++ & 1];
-        window.UpdateDisplay();
+        static_cast<LogWindow&>(window).UpdateDisplay();
         if (paint) QApplication::processEvents();
     }
     window.hide();

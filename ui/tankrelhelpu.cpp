@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "ui/systemcolors.h"
+
 #ifndef TANKREL_CONTACT_EMAIL
 #error "TANKREL_CONTACT_EMAIL must be defined by the build"
 #endif
@@ -108,6 +110,7 @@ TTankrelFhelp::TTankrelFhelp(QWidget* parent) : QWidget(parent, Qt::Window) {
     Memo1->setFont(helpFont(QStringLiteral("Liberation Sans Narrow"), 11));
     QPalette palette = Memo1->palette();
     palette.setColor(QPalette::Base, QColor(0xC0, 0xDC, 0xC0));  // clMoneyGreen
+    palette.setColor(QPalette::Text, kWindowText);
     Memo1->setPalette(palette);
     Memo1->setReadOnly(true);
     // Read-only, yet the caret moves and text can be selected and copied.

@@ -9,13 +9,15 @@
 #include <QPushButton>
 #include <QShowEvent>
 #include <exception>
+#include <limits>
 
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "storage/figfile.h"
 #include "ui/autoselectedit.h"
+#include "ui/displaytable.h"
 #include "ui/messageboxes.h"
-#include "ui/numbertext.h"
+#include "ui/systemcolors.h"
 #include "ui/tankrelhelpu.h"
 
 #ifndef TANKREL_HOME_PAGE
@@ -26,10 +28,6 @@ namespace tankrel {
 
 namespace {
 
-// Window colours. clAppWorkSpace is the desktop's colour behind document
-// windows; Qt's own workspace (QMdiArea) paints the palette's Dark role.
-QColor appWorkSpaceColor(const QWidget* w) { return w->palette().color(QPalette::Dark); }
-QColor windowTextColor(const QWidget* w) { return w->palette().color(QPalette::WindowText); }
 const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kNavy(0x00, 0x00, 0x80);
 const QColor kGray(0x80, 0x80, 0x80);
@@ -88,6 +86,8 @@ QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int top, const 
     edit->setObjectName(QString::fromLatin1(name));
     edit->setFont(arialBold(16));
     edit->setGeometry(left, top, 113, 27);
+    // No length limit: a long paste is judged whole, never cut at Qt's 32,767.
+    edit->setMaxLength(std::numeric_limits<int>::max());
     return edit;
 }
 
@@ -122,6 +122,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, int left, int top,
     button->setFocusPolicy(focus);
     button->setAutoDefault(false);
     button->setDefault(false);
+    setColors(button, kWindowText, QPalette::ButtonText, kBtnFace, QPalette::Button);
     return button;
 }
 
@@ -137,13 +138,15 @@ TTankrelF::TTankrelF(const TankrelServices& services, QWidget* parent)
     client->setObjectName(QStringLiteral("client"));
     client->setFont(windowFont());
     client->setAutoFillBackground(true);
-    setColors(client, windowTextColor(this), QPalette::WindowText, appWorkSpaceColor(this),
-              QPalette::Window);
+    setColors(client, kWindowText, QPalette::WindowText, kAppWorkSpace, QPalette::Window);
     setCentralWidget(client);
     createInputs(client);
     createResults(client);
     createButtons(client);
     arrangeTabOrder();
+    for (std::size_t row = 0; row < kDisplayRows.size(); ++row)
+        m_displayEdits[row] =
+            client->findChild<QLineEdit*>(QString::fromLatin1(kDisplayRows[row].editName));
 
     const QSize menuHeight(0, MainMenu->sizeHint().height());
     setMinimumSize(kClientMinSize + menuHeight);
@@ -189,8 +192,8 @@ void TTankrelF::createMenu() {
 }
 
 void TTankrelF::createInputs(QWidget* client) {
-    const QColor text = windowTextColor(this);
-    const QColor background = appWorkSpaceColor(this);
+    const QColor& text = kWindowText;
+    const QColor& background = kAppWorkSpace;
     Label1 = makeLabel(client, "Label1", 57, 5, QStringLiteral("Tankrel"), arialBold(29, true),
                        text, background);
     Label9 = makeLabel(client, "Label9", 145, 43, QStringLiteral("#14"), arialBold(21), kRed,
@@ -408,37 +411,15 @@ void TTankrelF::setButton3Caption(const std::string& caption) {
 }
 
 void TTankrelF::UpdateDisplay() {
-    Label9->setText(QStringLiteral("#") + QString::number(m_state.EntryCount));
+    Label9->setText(QString::fromStdString(entryCounterText(m_state)));
     Label9->adjustSize();
     Label9->setAccessibleDescription(Label9->text());
     if (m_state.EntryCount > 0) Button3->setText(QStringLiteral("Enter"));
-
-    struct Row {
-        QLineEdit* TTankrelF::*edit;
-        Extended LogState::*slot;
-        int places;
-    };
-    static constexpr Row kRows[] = {
-        {&TTankrelF::Edit1, &LogState::Fuel2, 2},
-        {&TTankrelF::Edit2, &LogState::Cost2, 2},
-        {&TTankrelF::Edit9, &LogState::Odo2, 1},
-        {&TTankrelF::Edit3, &LogState::CurMpg, 1},
-        {&TTankrelF::Edit10, &LogState::AvgMpg, 1},
-        {&TTankrelF::Edit4, &LogState::LastFillDays, 0},
-        {&TTankrelF::Edit6, &LogState::TotalFuel, 1},
-        {&TTankrelF::Edit8, &LogState::TotalCost, 2},
-        {&TTankrelF::Edit7, &LogState::TotalDist, 1},
-        {&TTankrelF::Edit11, &LogState::AvgCostPerGal, 2},
-        {&TTankrelF::Edit12, &LogState::AvgCostPerDay, 2},
-        {&TTankrelF::Edit13, &LogState::EstCostPerYear, 0},
-    };
     // Read at every refresh, so a changed regional setting shows at the next one.
-    const char separator = m_services.decimalSymbol.decimalSymbol();
-    // A value beyond RoundToPlaces' limit ends the refresh at its field.
-    for (const Row& row : kRows) {
-        const double rounded = RoundToPlaces(m_state.*row.slot, row.places);
-        (this->*row.edit)->setText(QString::fromStdString(GeneralNumberText(rounded, separator)));
-    }
+    forEachDisplayText(m_state, m_services.decimalSymbol.decimalSymbol(),
+                       [this](std::size_t row, const std::string& text) {
+                           m_displayEdits[row]->setText(QString::fromStdString(text));
+                       });
 }
 
 void TTankrelF::readcfg() { readFigFile(m_services.figPath, m_state, today()); }

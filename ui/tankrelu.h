@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QSize>
 #include <QString>
+#include <array>
 #include <functional>
 #include <string>
 
@@ -64,7 +65,20 @@ public:
     LogState& logState() { return m_state; }
     const LogState& logState() const { return m_state; }
 
-    // Controls, with their designer names.
+    // Event handlers. Each runs inside the error guard; none lets an error out.
+    void Exit1Click();
+    void Help1Click();
+    void MorvaneHomePage1Click();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // Controls, with their designer names; tests find them by these names.
     QLabel* Label1;
     QMenuBar* MainMenu;
     QMenu* File1;
@@ -101,7 +115,8 @@ public:
     QPushButton* Button3;
     QLabel* Label9;
 
-    // LogWindow: what Setup, Enter, Undo and Reset need from the window.
+    // LogWindow: what Setup, Enter, Undo and Reset need from the window. Reached
+    // from outside through the LogWindow interface only.
     std::string fieldText(InputField field) override;
     void setFieldText(InputField field, const std::string& text) override;
     void selectFieldText(InputField field) override;
@@ -115,19 +130,6 @@ public:
     void writecfg() override;
     double today() override;
 
-    // Event handlers. Each runs inside the error guard; none lets an error out.
-    void Exit1Click();
-    void Help1Click();
-    void MorvaneHomePage1Click();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
     void FormCreate();
     void FormShow();
     void FormClose();
@@ -146,6 +148,8 @@ private:
     TankrelServices m_services;
     LogState m_state;
     TTankrelFhelp* m_help = nullptr;
+    // The fields of the display table, in its order.
+    std::array<QLineEdit*, 12> m_displayEdits{};
 };
 
 }  // namespace tankrel

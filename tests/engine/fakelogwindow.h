@@ -15,7 +15,7 @@
 
 #include "engine/logbook.h"
 #include "storage/figfile.h"
-#include "ui/numbertext.h"
+#include "ui/displaytable.h"
 
 namespace tankrel::test {
 
@@ -76,16 +76,14 @@ public:
     }
     void UpdateDisplay() override {
         events.push_back("display");
-        counter = "#" + std::to_string(m_log.EntryCount);
+        counter = entryCounterText(m_log);
         if (m_log.EntryCount > 0) button3 = "Enter";
-        fields[InputField::Fuel] = text(m_log.Fuel2, 2);
-        fields[InputField::Cost] = text(m_log.Cost2, 2);
-        fields[InputField::Odometer] = text(m_log.Odo2, 1);
-        results = {text(m_log.CurMpg, 1),        text(m_log.AvgMpg, 1),
-                   text(m_log.LastFillDays, 0),  text(m_log.TotalFuel, 1),
-                   text(m_log.TotalCost, 2),     text(m_log.TotalDist, 1),
-                   text(m_log.AvgCostPerGal, 2), text(m_log.AvgCostPerDay, 2),
-                   text(m_log.EstCostPerYear, 0)};
+        forEachDisplayText(m_log, decimalSymbol, [this](std::size_t row, const std::string& text) {
+            if (row < kInputFields.size())
+                fields[kInputFields[row]] = text;
+            else
+                results[row - kInputFields.size()] = text;
+        });
     }
     void readcfg() override {
         events.push_back("read");
@@ -108,9 +106,9 @@ private:
         answers.pop_front();
         return answer;
     }
-    std::string text(Extended v, int places) const {
-        return GeneralNumberText(RoundToPlaces(v, places), decimalSymbol);
-    }
+    // The display table's first rows, in its order.
+    static constexpr std::array<InputField, 3> kInputFields{InputField::Fuel, InputField::Cost,
+                                                            InputField::Odometer};
 
     LogState& m_log;
 };

@@ -71,14 +71,14 @@ TEST_F(WindowOnAFullDisk, EnterOnAFullTmpfsShowsTheResultsButKeepsTheOldLog) {
     auto window = startAt(path);
     fillUp(disk.file("filler"));
 
-    window->Edit1->setText("10");
-    window->Edit2->setText("30");
-    window->Edit9->setText("35423");
+    test::control<QLineEdit>(*window, "Edit1")->setText("10");
+    test::control<QLineEdit>(*window, "Edit2")->setText("30");
+    test::control<QLineEdit>(*window, "Edit9")->setText("35423");
     boxes.expectError(test::kTestTitle, "I/O error 28.");
     window->Button3Click();
     boxes.verifyAllShown();
     EXPECT_EQ(window->logState().EntryCount, 2);
-    EXPECT_EQ(window->Edit3->text(), "30") << "current MPG";
+    EXPECT_EQ(test::control<QLineEdit>(*window, "Edit3")->text(), "30") << "current MPG";
     EXPECT_EQ(fileBytes(path), old.bytes());
 
     ASSERT_EQ(::unlink(disk.file("filler").c_str()), 0);

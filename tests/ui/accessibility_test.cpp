@@ -133,8 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
 // The counter and Button3 change their captions; what is announced follows.
 TEST_F(WindowTest, CounterAndSetupEnterButtonAreAnnouncedAsTheyRead) {
     auto w = start();
-    QAccessibleInterface* counter = accessible(w->Label9);
-    QAccessibleInterface* button3 = accessible(w->Button3);
+    QAccessibleInterface* counter = accessible(control<QLabel>(*w, "Label9"));
+    QAccessibleInterface* button3 = accessible(control<QPushButton>(*w, "Button3"));
     ASSERT_NE(counter, nullptr);
     ASSERT_NE(button3, nullptr);
     EXPECT_EQ(button3->role(), QAccessible::Button);
@@ -149,44 +149,45 @@ TEST_F(WindowTest, CounterAndSetupEnterButtonAreAnnouncedAsTheyRead) {
         {"start", [] {}, "#0", "Setup"},
         {"Setup",
          [&] {
-             w->Edit9->setText("35123");
-             QTest::mouseClick(w->Button3, Qt::LeftButton);
+             control<QLineEdit>(*w, "Edit9")->setText("35123");
+             QTest::mouseClick(control<QPushButton>(*w, "Button3"), Qt::LeftButton);
          },
          "#1", "Enter"},
-        {"Reset", [&] { QTest::mouseClick(w->Button1, Qt::LeftButton); }, "#0", "Setup"},
+        {"Reset", [&] { QTest::mouseClick(control<QPushButton>(*w, "Button1"), Qt::LeftButton); },
+         "#0", "Setup"},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
-        ASSERT_EQ(w->Label9->text(), step.count);
+        ASSERT_EQ(control<QLabel>(*w, "Label9")->text(), step.count);
         EXPECT_EQ(counter->text(QAccessible::Name), "Entry count");
         EXPECT_EQ(counter->text(QAccessible::Description), step.count);
-        ASSERT_EQ(w->Button3->text(), step.button3);
+        ASSERT_EQ(control<QPushButton>(*w, "Button3")->text(), step.button3);
         EXPECT_EQ(button3->text(QAccessible::Name), step.button3);
     }
-    EXPECT_EQ(text(accessible(w->Button1), QAccessible::Name), "Reset");
-    EXPECT_EQ(text(accessible(w->Button2), QAccessible::Name), "Undo");
+    EXPECT_EQ(text(accessible(control<QPushButton>(*w, "Button1")), QAccessible::Name), "Reset");
+    EXPECT_EQ(text(accessible(control<QPushButton>(*w, "Button2")), QAccessible::Name), "Undo");
 }
 
 TEST_F(WindowTest, CounterKeepsItsDesignTextForScreenReadersWhenTheLogIsDamaged) {
     writeFig("10\r\n10\r\nabc\r\n");
     boxes.expectError(kTestTitle, "Invalid numeric input.");
     auto w = create();
-    EXPECT_EQ(w->Label9->text(), "#14");
-    EXPECT_EQ(text(accessible(w->Label9), QAccessible::Description), "#14");
+    EXPECT_EQ(control<QLabel>(*w, "Label9")->text(), "#14");
+    EXPECT_EQ(text(accessible(control<QLabel>(*w, "Label9")), QAccessible::Description), "#14");
 }
 
 TEST_F(WindowTest, MenuCommandsAreNamedByTheirCaptionsWithoutAccessKeyMarks) {
     auto w = start();
-    QAccessibleInterface* bar = accessible(w->MainMenu);
+    QAccessibleInterface* bar = accessible(control<QMenuBar>(*w, "MainMenu"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->role(), QAccessible::MenuBar);
     const struct {
         QObject* action;
         const char* name;
-    } items[] = {{w->File1->menuAction(), "File"},
-                 {w->Help1, "Help"},
-                 {w->MorvaneHomePage1, "Morvane Home Page"}};
+    } items[] = {{control<QMenu>(*w, "File1")->menuAction(), "File"},
+                 {control<QAction>(*w, "Help1"), "Help"},
+                 {control<QAction>(*w, "MorvaneHomePage1"), "Morvane Home Page"}};
     ASSERT_EQ(bar->childCount(), 3);
     for (int i = 0; i < 3; ++i) {
         QAccessibleInterface* item = bar->child(i);
@@ -203,7 +204,7 @@ TEST_F(WindowTest, MenuCommandsAreNamedByTheirCaptionsWithoutAccessKeyMarks) {
     EXPECT_EQ(list->role(), QAccessible::PopupMenu);
     EXPECT_EQ(list->text(QAccessible::Name), "File");
     ASSERT_EQ(list->childCount(), 1);
-    EXPECT_EQ(list->child(0)->object(), w->Exit1);
+    EXPECT_EQ(list->child(0)->object(), control<QAction>(*w, "Exit1"));
     EXPECT_EQ(list->child(0)->text(QAccessible::Name), "Exit");
 }
 

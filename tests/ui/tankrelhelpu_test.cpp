@@ -125,7 +125,7 @@ protected:
 };
 
 TEST_F(HelpCommandTest, FirstHelpCentresTheWindowOnTheDesktop) {
-    main->Help1->trigger();
+    control<QAction>(*main, "Help1")->trigger();
     EXPECT_TRUE(help.isVisible());
     const QSize desktop = QGuiApplication::primaryScreen()->virtualGeometry().size();
     EXPECT_EQ(help.pos(), helpWindowFirstPosition(desktop));
@@ -134,13 +134,13 @@ TEST_F(HelpCommandTest, FirstHelpCentresTheWindowOnTheDesktop) {
 }
 
 TEST_F(HelpCommandTest, LaterShowingsKeepWhereTheWindowWasLeft) {
-    main->Help1->trigger();
+    control<QAction>(*main, "Help1")->trigger();
     help.move(30, 40);
-    main->Help1->trigger();  // while visible: brought to the front, not moved
+    control<QAction>(*main, "Help1")->trigger();  // while visible: brought to the front, not moved
     EXPECT_EQ(help.pos(), QPoint(30, 40));
     EXPECT_TRUE(help.close());
     EXPECT_FALSE(help.isVisible()) << "closing hides it";
-    main->Help1->trigger();
+    control<QAction>(*main, "Help1")->trigger();
     EXPECT_TRUE(help.isVisible());
     EXPECT_EQ(help.pos(), QPoint(30, 40)) << "not centred again";
 }

@@ -22,8 +22,11 @@ namespace {
 
 // The twelve fields in the order UpdateDisplay fills them.
 std::vector<QLineEdit*> twelveFields(const TTankrelF& w) {
-    return {w.Edit1, w.Edit2, w.Edit9, w.Edit3,  w.Edit10, w.Edit4,
-            w.Edit6, w.Edit8, w.Edit7, w.Edit11, w.Edit12, w.Edit13};
+    std::vector<QLineEdit*> fields;
+    for (const char* name : {"Edit1", "Edit2", "Edit9", "Edit3", "Edit10", "Edit4", "Edit6",
+                             "Edit8", "Edit7", "Edit11", "Edit12", "Edit13"})
+        fields.push_back(control<QLineEdit>(w, name));
+    return fields;
 }
 
 std::vector<std::string> texts(const std::vector<QLineEdit*>& edits) {
@@ -54,8 +57,8 @@ const QByteArray kThreeEntryLog =
 
 TEST_F(WindowTest, FirstStartWithoutFileShowsEmptyLogAtTenTen) {
     auto w = start();
-    EXPECT_EQ(w->Label9->text(), "#0");
-    EXPECT_EQ(w->Button3->text(), "Setup");
+    EXPECT_EQ(control<QLabel>(*w, "Label9")->text(), "#0");
+    EXPECT_EQ(control<QPushButton>(*w, "Button3")->text(), "Setup");
     EXPECT_EQ(texts(twelveFields(*w)), std::vector<std::string>(12, "0"));
     EXPECT_EQ(w->pos(), QPoint(10, 10));
     EXPECT_EQ(w->logState().StartDate, clock.day);
@@ -66,8 +69,8 @@ TEST_F(WindowTest, StartLoadsFileAndShowsRegionalDecimalSymbol) {
     writeFig(kThreeEntryLog);
     decimal.symbol = ',';
     auto w = start();
-    EXPECT_EQ(w->Label9->text(), "#3");
-    EXPECT_EQ(w->Button3->text(), "Enter");
+    EXPECT_EQ(control<QLabel>(*w, "Label9")->text(), "#3");
+    EXPECT_EQ(control<QPushButton>(*w, "Button3")->text(), "Enter");
     const std::vector<std::string> expected = {"11", "35,2", "1650", "29,2", "29,5", "7",
                                                "22", "69",   "650",  "3,14", "4,93", "1799"};
     EXPECT_EQ(texts(twelveFields(*w)), expected);
@@ -92,8 +95,8 @@ TEST_F(WindowTest, DamagedFileIsReportedAtCreationAndShowAndDesignIsKept) {
     w->show();
     EXPECT_EQ(boxes.shown, 2) << "FormShow reads the file again";
     EXPECT_TRUE(w->isVisible());
-    EXPECT_EQ(w->Label9->text(), "#14");
-    EXPECT_EQ(w->Button3->text(), "Setup");
+    EXPECT_EQ(control<QLabel>(*w, "Label9")->text(), "#14");
+    EXPECT_EQ(control<QPushButton>(*w, "Button3")->text(), "Setup");
     EXPECT_EQ(texts(twelveFields(*w)), kDesignTexts);
     EXPECT_EQ(w->pos(), QPoint(kDesignedLeft, kDesignedTop));
 }
@@ -104,7 +107,7 @@ TEST_F(WindowTest, ShowReadsTheFileAgainWithoutRefreshingOrMoving) {
     w->show();
     EXPECT_EQ(w->logState().EntryCount, 3) << "FormShow loads the log";
     EXPECT_EQ(w->logState().SavedTop, 120);
-    EXPECT_EQ(w->Label9->text(), "#0") << "FormShow does not refresh";
+    EXPECT_EQ(control<QLabel>(*w, "Label9")->text(), "#0") << "FormShow does not refresh";
     EXPECT_EQ(w->pos(), QPoint(10, 10)) << "only FormCreate moves the window";
 }
 
@@ -129,7 +132,7 @@ TEST_F(WindowTest, CloseThatCannotWriteKeepsWindowOpenAndLaterCloseWrites) {
 
 TEST_F(WindowTest, ExitWritesTheLogAndClosesTheWindow) {
     auto w = start();
-    w->Exit1->trigger();
+    control<QAction>(*w, "Exit1")->trigger();
     EXPECT_FALSE(w->isVisible());
     EXPECT_TRUE(figExists());
 }
@@ -147,14 +150,14 @@ class CounterTest : public WindowTest, public ::testing::WithParamInterface<Coun
 TEST_P(CounterTest, RefreshWritesCounterAndOnlyEverEnter) {
     const CounterCase& c = GetParam();
     auto w = start();
-    w->setButton3Caption("before");
+    logWindow(*w).setButton3Caption("before");
     w->logState().EntryCount = c.count;
-    w->UpdateDisplay();
-    EXPECT_EQ(w->Label9->text().toStdString(), c.label);
-    EXPECT_EQ(w->Button3->text().toStdString(), c.captionAfter);
+    logWindow(*w).UpdateDisplay();
+    EXPECT_EQ(control<QLabel>(*w, "Label9")->text().toStdString(), c.label);
+    EXPECT_EQ(control<QPushButton>(*w, "Button3")->text().toStdString(), c.captionAfter);
     // The counter label sizes itself to its text, left and top fixed.
-    EXPECT_EQ(w->Label9->size(), w->Label9->sizeHint());
-    EXPECT_EQ(w->Label9->pos(), QPoint(145, 43));
+    EXPECT_EQ(control<QLabel>(*w, "Label9")->size(), control<QLabel>(*w, "Label9")->sizeHint());
+    EXPECT_EQ(control<QLabel>(*w, "Label9")->pos(), QPoint(145, 43));
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, CounterTest,
@@ -170,11 +173,11 @@ TEST_F(WindowTest, RefreshEndsAtTheFieldBeyondTheRoundingLimit) {
     w->logState().Fuel2 = 12.5L;
     w->logState().Odo2 = 1e18L;  // beyond the limit at one decimal place
     w->logState().CurMpg = 30;
-    EXPECT_THROW(w->UpdateDisplay(), FloatError);
-    EXPECT_EQ(w->Edit1->text(), "12.5");
-    EXPECT_EQ(w->Edit2->text(), "0");
-    EXPECT_EQ(w->Edit9->text(), "old");
-    EXPECT_EQ(w->Edit3->text(), "old");
+    EXPECT_THROW(logWindow(*w).UpdateDisplay(), FloatError);
+    EXPECT_EQ(control<QLineEdit>(*w, "Edit1")->text(), "12.5");
+    EXPECT_EQ(control<QLineEdit>(*w, "Edit2")->text(), "0");
+    EXPECT_EQ(control<QLineEdit>(*w, "Edit9")->text(), "old");
+    EXPECT_EQ(control<QLineEdit>(*w, "Edit3")->text(), "old");
 }
 
 TEST_F(WindowTest, ErrorInsideAButtonHandlerIsShownAndSkipsTheWrite) {
@@ -190,7 +193,7 @@ TEST_F(WindowTest, ErrorInsideAButtonHandlerIsShownAndSkipsTheWrite) {
     boxes.expectError(kTestTitle, "Invalid floating point operation.");
     w->Button2Click();
     EXPECT_EQ(s.EntryCount, 2) << "the change made before the error stays";
-    EXPECT_EQ(w->Label9->text(), "#2");
+    EXPECT_EQ(control<QLabel>(*w, "Label9")->text(), "#2");
     EXPECT_EQ(readFig(), before) << "the write after the failed refresh is skipped";
     EXPECT_TRUE(w->isVisible());
 }
@@ -237,20 +240,20 @@ TEST_F(WindowTest, LabelsKeepLeftTopAndFitTheirText) {
         int designedWidth;
         const char* caption;
     } cases[] = {
-        {w->Label2, {24, 83}, 173, "Fuel..................(Gallons)"},
-        {w->Label4, {24, 115}, 173, "Purchase........( Dollars)"},
-        {w->Label12, {24, 146}, 171, "Odometer........(  Miles  )"},
-        {w->Label6, {15, 11}, 168, "Current...........(   MPG  )"},
-        {w->Label10, {15, 40}, 168, "Average..........(   MPG  )"},
-        {w->Label7, {15, 69}, 168, "Last Fill...........(  Days  )"},
-        {w->Label3, {14, 99}, 170, "Total Fuel.......(Gallons)"},
-        {w->Label8, {14, 127}, 169, "Total Cost ......(Dollars)"},
-        {w->Label5, {14, 157}, 169, "Total Distance( Miles  )"},
-        {w->Label11, {15, 187}, 170, "Average.........($/Gallon)"},
-        {w->Label13, {15, 217}, 167, "Average.........(  $/Day  )"},
-        {w->Label14, {15, 247}, 168, "Estimated......( $/Year  )"},
+        {control<QLabel>(*w, "Label2"), {24, 83}, 173, "Fuel..................(Gallons)"},
+        {control<QLabel>(*w, "Label4"), {24, 115}, 173, "Purchase........( Dollars)"},
+        {control<QLabel>(*w, "Label12"), {24, 146}, 171, "Odometer........(  Miles  )"},
+        {control<QLabel>(*w, "Label6"), {15, 11}, 168, "Current...........(   MPG  )"},
+        {control<QLabel>(*w, "Label10"), {15, 40}, 168, "Average..........(   MPG  )"},
+        {control<QLabel>(*w, "Label7"), {15, 69}, 168, "Last Fill...........(  Days  )"},
+        {control<QLabel>(*w, "Label3"), {14, 99}, 170, "Total Fuel.......(Gallons)"},
+        {control<QLabel>(*w, "Label8"), {14, 127}, 169, "Total Cost ......(Dollars)"},
+        {control<QLabel>(*w, "Label5"), {14, 157}, 169, "Total Distance( Miles  )"},
+        {control<QLabel>(*w, "Label11"), {15, 187}, 170, "Average.........($/Gallon)"},
+        {control<QLabel>(*w, "Label13"), {15, 217}, 167, "Average.........(  $/Day  )"},
+        {control<QLabel>(*w, "Label14"), {15, 247}, 168, "Estimated......( $/Year  )"},
     };
-    const QString family = QFontInfo(w->Label2->font()).family();
+    const QString family = QFontInfo(control<QLabel>(*w, "Label2")->font()).family();
     const bool metricFont = family == "Arial" || family == "Liberation Sans";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -262,25 +265,29 @@ TEST_F(WindowTest, LabelsKeepLeftTopAndFitTheirText) {
             EXPECT_NEAR(c.label->width(), c.designedWidth, 1);
         }
         // The caption ends before its field begins.
-        EXPECT_LT(c.label->geometry().right(), c.label->parentWidget() == w->Panel1 ? 187 : 199);
+        EXPECT_LT(c.label->geometry().right(),
+                  c.label->parentWidget() == control<QFrame>(*w, "Panel1") ? 187 : 199);
     }
     EXPECT_TRUE(metricFont) << "caption font is " << family.toStdString();
-    EXPECT_EQ(w->Label6->parentWidget(), w->Panel1);
-    EXPECT_EQ(w->Label1->pos(), QPoint(57, 5));
-    EXPECT_EQ(w->Label1->text(), "Tankrel");
-    EXPECT_TRUE(w->Label1->font().underline());
-    EXPECT_EQ(w->Label1->font().pixelSize(), 29);
-    EXPECT_EQ(w->Label9->font().pixelSize(), 21);
-    EXPECT_EQ(w->Label9->palette().color(QPalette::WindowText), QColor(0xFF, 0, 0));
-    EXPECT_EQ(w->Label6->palette().color(QPalette::WindowText), QColor(0, 0, 0x80));
-    EXPECT_EQ(w->Label6->palette().color(QPalette::Window), QColor(0x80, 0x80, 0x80));
+    EXPECT_EQ(control<QLabel>(*w, "Label6")->parentWidget(), control<QFrame>(*w, "Panel1"));
+    EXPECT_EQ(control<QLabel>(*w, "Label1")->pos(), QPoint(57, 5));
+    EXPECT_EQ(control<QLabel>(*w, "Label1")->text(), "Tankrel");
+    EXPECT_TRUE(control<QLabel>(*w, "Label1")->font().underline());
+    EXPECT_EQ(control<QLabel>(*w, "Label1")->font().pixelSize(), 29);
+    EXPECT_EQ(control<QLabel>(*w, "Label9")->font().pixelSize(), 21);
+    EXPECT_EQ(control<QLabel>(*w, "Label9")->palette().color(QPalette::WindowText),
+              QColor(0xFF, 0, 0));
+    EXPECT_EQ(control<QLabel>(*w, "Label6")->palette().color(QPalette::WindowText),
+              QColor(0, 0, 0x80));
+    EXPECT_EQ(control<QLabel>(*w, "Label6")->palette().color(QPalette::Window),
+              QColor(0x80, 0x80, 0x80));
 }
 
 TEST_F(WindowTest, ClientAreaAndSizeLimits) {
     auto w = start();
     EXPECT_EQ(w->windowTitle(), "Morvane");
     EXPECT_EQ(w->centralWidget()->size(), kClientMinSize);
-    const int menu = w->MainMenu->height();
+    const int menu = control<QMenuBar>(*w, "MainMenu")->height();
     EXPECT_EQ(w->minimumSize(), kClientMinSize + QSize(0, menu));
     EXPECT_EQ(w->maximumSize(), kClientMaxSize + QSize(0, menu));
     // The largest window: 8 wider and 7 higher.
@@ -292,18 +299,22 @@ TEST_F(WindowTest, ResultFieldsAreReadOnlyAndReachedByTheMouseOnly) {
     auto w = start();
     for (QLineEdit* edit : twelveFields(*w)) {
         SCOPED_TRACE(edit->objectName().toStdString());
-        const bool input = edit == w->Edit1 || edit == w->Edit2 || edit == w->Edit9;
+        const bool input = edit == control<QLineEdit>(*w, "Edit1") ||
+                           edit == control<QLineEdit>(*w, "Edit2") ||
+                           edit == control<QLineEdit>(*w, "Edit9");
         EXPECT_EQ(edit->isReadOnly(), !input);
         EXPECT_EQ(edit->focusPolicy(), input ? Qt::StrongFocus : Qt::ClickFocus);
         EXPECT_EQ(edit->font().pixelSize(), 16);
         EXPECT_TRUE(edit->font().bold());
     }
-    EXPECT_EQ(w->Edit3->palette().color(QPalette::Text), QColor(0, 0, 0xFF));
-    EXPECT_EQ(w->Edit3->palette().color(QPalette::Base), QColor(0, 0xFF, 0xFF));
-    EXPECT_EQ(w->Edit1->palette().color(QPalette::Base), QColor(0xFF, 0xFF, 0xFF));
-    EXPECT_EQ(w->Button1->focusPolicy(), Qt::ClickFocus);
-    EXPECT_EQ(w->Button2->focusPolicy(), Qt::ClickFocus);
-    EXPECT_EQ(w->Panel1->focusPolicy(), Qt::NoFocus);
+    EXPECT_EQ(control<QLineEdit>(*w, "Edit3")->palette().color(QPalette::Text), QColor(0, 0, 0xFF));
+    EXPECT_EQ(control<QLineEdit>(*w, "Edit3")->palette().color(QPalette::Base),
+              QColor(0, 0xFF, 0xFF));
+    EXPECT_EQ(control<QLineEdit>(*w, "Edit1")->palette().color(QPalette::Base),
+              QColor(0xFF, 0xFF, 0xFF));
+    EXPECT_EQ(control<QPushButton>(*w, "Button1")->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(control<QPushButton>(*w, "Button2")->focusPolicy(), Qt::ClickFocus);
+    EXPECT_EQ(control<QFrame>(*w, "Panel1")->focusPolicy(), Qt::NoFocus);
 }
 
 class FocusTest : public WindowTest {
@@ -323,9 +334,9 @@ protected:
 
 TEST_F(FocusTest, StartsInFuelFieldWithWholeTextSelected) {
     auto w = startActive();
-    EXPECT_EQ(QApplication::focusWidget(), w->Edit1);
-    EXPECT_EQ(w->Edit1->text(), "0");
-    EXPECT_TRUE(wholeTextSelected(w->Edit1));
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>(*w, "Edit1"));
+    EXPECT_EQ(control<QLineEdit>(*w, "Edit1")->text(), "0");
+    EXPECT_TRUE(wholeTextSelected(control<QLineEdit>(*w, "Edit1")));
 }
 
 TEST_F(FocusTest, TabCyclesTheFourTabStopsBothWays) {
@@ -333,10 +344,14 @@ TEST_F(FocusTest, TabCyclesTheFourTabStopsBothWays) {
     const struct {
         Qt::Key key;
         QWidget* next;
-    } steps[] = {{Qt::Key_Tab, w->Edit2},       {Qt::Key_Tab, w->Edit9},
-                 {Qt::Key_Tab, w->Button3},     {Qt::Key_Tab, w->Edit1},
-                 {Qt::Key_Backtab, w->Button3}, {Qt::Key_Backtab, w->Edit9},
-                 {Qt::Key_Backtab, w->Edit2},   {Qt::Key_Backtab, w->Edit1}};
+    } steps[] = {{Qt::Key_Tab, control<QLineEdit>(*w, "Edit2")},
+                 {Qt::Key_Tab, control<QLineEdit>(*w, "Edit9")},
+                 {Qt::Key_Tab, control<QPushButton>(*w, "Button3")},
+                 {Qt::Key_Tab, control<QLineEdit>(*w, "Edit1")},
+                 {Qt::Key_Backtab, control<QPushButton>(*w, "Button3")},
+                 {Qt::Key_Backtab, control<QLineEdit>(*w, "Edit9")},
+                 {Qt::Key_Backtab, control<QLineEdit>(*w, "Edit2")},
+                 {Qt::Key_Backtab, control<QLineEdit>(*w, "Edit1")}};
     for (const auto& step : steps) {
         QTest::keyClick(QApplication::focusWidget(), step.key);
         EXPECT_EQ(QApplication::focusWidget(), step.next)
@@ -347,54 +362,66 @@ TEST_F(FocusTest, TabCyclesTheFourTabStopsBothWays) {
 
 TEST_F(FocusTest, KeyboardEntrySelectsWholeTextButAClickDoesNot) {
     auto w = startActive();
-    w->Edit2->setText("72.63");
-    w->Edit2->setSelection(1, 2);  // a partial selection left from before
-    w->Edit9->setText("35123");
-    QTest::keyClick(w->Edit1, Qt::Key_Tab);
-    ASSERT_EQ(focusedEdit(), w->Edit2);
-    EXPECT_TRUE(wholeTextSelected(w->Edit2));
-    QTest::keyClick(w->Edit2, Qt::Key_Tab);
-    ASSERT_EQ(focusedEdit(), w->Edit9);
-    EXPECT_TRUE(wholeTextSelected(w->Edit9));
+    control<QLineEdit>(*w, "Edit2")->setText("72.63");
+    control<QLineEdit>(*w, "Edit2")->setSelection(1, 2);  // a partial selection left from before
+    control<QLineEdit>(*w, "Edit9")->setText("35123");
+    QTest::keyClick(control<QLineEdit>(*w, "Edit1"), Qt::Key_Tab);
+    ASSERT_EQ(focusedEdit(), control<QLineEdit>(*w, "Edit2"));
+    EXPECT_TRUE(wholeTextSelected(control<QLineEdit>(*w, "Edit2")));
+    QTest::keyClick(control<QLineEdit>(*w, "Edit2"), Qt::Key_Tab);
+    ASSERT_EQ(focusedEdit(), control<QLineEdit>(*w, "Edit9"));
+    EXPECT_TRUE(wholeTextSelected(control<QLineEdit>(*w, "Edit9")));
 
-    QTest::mouseClick(w->Edit2, Qt::LeftButton, {}, QPoint(10, 10));
-    ASSERT_EQ(focusedEdit(), w->Edit2);
-    EXPECT_TRUE(w->Edit2->selectedText().isEmpty());
+    QTest::mouseClick(control<QLineEdit>(*w, "Edit2"), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(focusedEdit(), control<QLineEdit>(*w, "Edit2"));
+    EXPECT_TRUE(control<QLineEdit>(*w, "Edit2")->selectedText().isEmpty());
     // A result field can be clicked into; its text stays unselected.
-    QTest::mouseClick(w->Edit3, Qt::LeftButton, {}, QPoint(10, 10));
-    EXPECT_EQ(focusedEdit(), w->Edit3);
-    EXPECT_TRUE(w->Edit3->selectedText().isEmpty());
+    QTest::mouseClick(control<QLineEdit>(*w, "Edit3"), Qt::LeftButton, {}, QPoint(10, 10));
+    EXPECT_EQ(focusedEdit(), control<QLineEdit>(*w, "Edit3"));
+    EXPECT_TRUE(control<QLineEdit>(*w, "Edit3")->selectedText().isEmpty());
 }
 
 TEST_F(WindowTest, MenuHasFileExitAndTwoCommandsOnTheBar) {
     auto w = start();
-    const QList<QAction*> bar = w->MainMenu->actions();
+    const QList<QAction*> bar = control<QMenuBar>(*w, "MainMenu")->actions();
     ASSERT_EQ(bar.size(), 3);
-    EXPECT_EQ(bar[0], w->File1->menuAction());
+    EXPECT_EQ(bar[0], control<QMenu>(*w, "File1")->menuAction());
     EXPECT_EQ(bar[0]->text(), "&File");
-    EXPECT_EQ(bar[1], w->Help1);
+    EXPECT_EQ(bar[1], control<QAction>(*w, "Help1"));
     EXPECT_EQ(bar[1]->text(), "&Help");
     EXPECT_EQ(bar[1]->menu(), nullptr);
-    EXPECT_EQ(bar[2], w->MorvaneHomePage1);
+    EXPECT_EQ(bar[2], control<QAction>(*w, "MorvaneHomePage1"));
     EXPECT_EQ(bar[2]->text(), "&Morvane Home Page");
     EXPECT_EQ(bar[2]->menu(), nullptr);
-    ASSERT_EQ(w->File1->actions().size(), 1);
-    EXPECT_EQ(w->File1->actions()[0], w->Exit1);
-    EXPECT_EQ(w->Exit1->text(), "&Exit");
-    for (QAction* action : {w->Exit1, w->Help1, w->MorvaneHomePage1})
+    ASSERT_EQ(control<QMenu>(*w, "File1")->actions().size(), 1);
+    EXPECT_EQ(control<QMenu>(*w, "File1")->actions()[0], control<QAction>(*w, "Exit1"));
+    EXPECT_EQ(control<QAction>(*w, "Exit1")->text(), "&Exit");
+    for (QAction* action : {control<QAction>(*w, "Exit1"), control<QAction>(*w, "Help1"),
+                            control<QAction>(*w, "MorvaneHomePage1")})
         EXPECT_TRUE(action->shortcut().isEmpty());
 }
 
 TEST_F(WindowTest, HomePageCommandOpensTheAddressAndReportsNothing) {
     auto w = start();
-    w->MorvaneHomePage1->trigger();
+    control<QAction>(*w, "MorvaneHomePage1")->trigger();
     EXPECT_EQ(urls.opened, std::vector<std::string>{TANKREL_HOME_PAGE});
 }
 
+// Without a help window the command opens nothing: no other window, no box,
+// and neither the log nor its file changes.
 TEST_F(WindowTest, HelpWithoutHelpWindowDoesNothing) {
+    writeFig(kThreeEntryLog);
     auto w = start();
-    w->Help1->trigger();
-    EXPECT_TRUE(w->isVisible());
+    const QByteArray fileBefore = readFig();
+    control<QAction>(*w, "Help1")->trigger();
+    QStringList visible;
+    for (const QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible()) visible << top->objectName();
+    EXPECT_EQ(visible, QStringList{QStringLiteral("TankrelF")});
+    EXPECT_EQ(boxes.shown, 0);
+    EXPECT_EQ(w->logState().EntryCount, 3);
+    EXPECT_EQ(control<QLabel>(*w, "Label9")->text(), "#3");
+    EXPECT_EQ(readFig(), fileBefore);
 }
 
 }  // namespace

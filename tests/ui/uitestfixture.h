@@ -12,6 +12,7 @@
 #include <QTemporaryDir>
 #include <deque>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -118,6 +119,18 @@ private:
     }
     std::deque<Expected> m_expected;
 };
+
+// A control of a window, found by its designer name; a missing one ends the
+// test with a failure instead of a null pointer.
+template <class T>
+T* control(const QObject& window, const char* name) {
+    T* found = window.findChild<T*>(QString::fromLatin1(name));
+    if (!found) throw std::runtime_error(std::string("no control named ") + name);
+    return found;
+}
+
+// The window as the engine sees it.
+inline LogWindow& logWindow(TTankrelF& window) { return window; }
 
 inline const QString kTestTitle = QStringLiteral("Tankrel_tests");
 
