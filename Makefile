@@ -1,5 +1,7 @@
+# SPDX-License-Identifier: MIT
 # The two everyday commands: `make run` and `make test`. Both install missing
-# Debian packages first (as root, or through sudo), then configure and build.
+# Debian packages first (as root, or through sudo), then configure and build:
+# `make run` only the program, `make test` everything and then the tests.
 
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -7,9 +9,15 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 # What a fresh Debian 12 machine needs to build, test and run the program.
 APT_PACKAGES := cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
-                libbenchmark-dev fonts-liberation xvfb xauth
+                libbenchmark-dev fonts-liberation xvfb xauth \
+                appstream desktop-file-utils clang-format-14 git
 
-.PHONY: all deps configure build run test clean test-sanitize fuzz bench install uninstall
+# Extra arguments for ctest in `make test`, e.g. CTEST_ARGS="-LE stress" to
+# leave out the slow tests (labels: unit ui stress install fuzz build lint).
+CTEST_ARGS ?=
+CLANG_FORMAT ?= clang-format-14
+
+.PHONY: all deps configure build run test clean test-sanitize fuzz bench install uninstall format
 
 all: build
 
@@ -31,15 +39,23 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
-run: build
+# Only the program: the tests are built by `make test`.
+run: configure
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target tankrel
 	./$(BUILD_DIR)/tankrel
 
 test: build
-	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS)
+	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) $(CTEST_ARGS)
 	$(MAKE) --no-print-directory test-sanitize
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR)
+
+# Rewrites every C++ file of the project with clang-format 14 and the committed
+# .clang-format; the test lint.format fails on a file that needs it.
+format:
+	@command -v $(CLANG_FORMAT) >/dev/null || { echo "$(CLANG_FORMAT) not found: make deps installs it"; exit 1; }
+	git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' | xargs -0 -r $(CLANG_FORMAT) -i --style=file
 
 # --- Sanitizer run and fuzzing ---
 # test-sanitize: the engine, storage and platform tests and the replay of the
@@ -58,7 +74,7 @@ SANITIZER_ENV := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:che
 test-sanitize: deps
 	cmake -S . -B $(ASAN_DIR) -DCMAKE_BUILD_TYPE=Debug -DTANKREL_SANITIZE=ON -DTANKREL_WITH_GUI=OFF
 	$(SANITIZER_ENV) cmake --build $(ASAN_DIR) -j$(JOBS)
-	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS)
+	cd $(ASAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure -j$(JOBS) $(CTEST_ARGS)
 
 fuzz:
 	$(MAKE) --no-print-directory deps APT_PACKAGES="$(APT_PACKAGES) $(FUZZ_APT_PACKAGES)"
