@@ -41,3 +41,9 @@ foreach(case
                    -P ${tankrel_checks}/checkconfigure.cmake)
   set_tests_properties(build.configure_stops_with_${name} PROPERTIES LABELS build TIMEOUT 120)
 endforeach()
+
+# Every test, the discovered ones included, has a label and a timeout.
+add_test(NAME build.every_test_has_label_and_timeout
+         COMMAND ${CMAKE_COMMAND} -DCTEST=${CMAKE_CTEST_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
+                 -P ${tankrel_checks}/checkctest.cmake)
+set_tests_properties(build.every_test_has_label_and_timeout PROPERTIES LABELS build TIMEOUT 120)
