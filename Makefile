@@ -99,10 +99,12 @@ bench: deps
 # --- Installing for one user ---
 # install: the program into PREFIX/lib/tankrel (its log file lives beside it, so
 # the folder must be writable by the user), a link in PREFIX/bin, the desktop
-# entry and the icons. No root needed for the default PREFIX.
+# entry, the icons, the metainfo and the licence. No root needed for the
+# default PREFIX. Like `make run`, it builds the program alone.
 PREFIX ?= $(HOME)/.local
 
-install: build
+install: configure
+	cmake --build $(BUILD_DIR) -j$(JOBS) --target tankrel
 	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 uninstall:
