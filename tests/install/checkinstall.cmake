@@ -37,11 +37,12 @@ function(under prefix dir out)
   endif()
 endfunction()
 
-# check_install(NAME n PREFIX p [DESTDIR d] [EXEC line])
+# check_install(NAME n PREFIX p [DESTDIR d] [EXEC line] [TREE])
 # EXEC is the Exec= line the desktop entry must hold, exactly; without it the
-# line need only name the link.
+# line need only name the link. TREE: the staged tree is also checked whole,
+# as a distribution does (the metainfo's desktop entry and icon found).
 function(check_install)
-  cmake_parse_arguments(arg "" "NAME;PREFIX;DESTDIR;EXEC" "" ${ARGN})
+  cmake_parse_arguments(arg "TREE" "NAME;PREFIX;DESTDIR;EXEC" "" ${ARGN})
   set(case_name "${arg_NAME}")
   set(root "${arg_DESTDIR}")
   if(root)
@@ -129,6 +130,14 @@ function(check_install)
     set(remarks "${out}${err}")
     expect("appstreamcli validate --pedantic to accept ${root}${metainfo} without a remark (${rc}): ${remarks}"
            rc EQUAL 0 AND NOT remarks MATCHES "(^|\n)[EWIP]: ")
+    if(arg_TREE)
+      execute_process(COMMAND "${APPSTREAMCLI}" validate-tree --no-net --pedantic --no-color
+                              "${root}"
+                      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+      set(remarks "${out}${err}")
+      expect("appstreamcli validate-tree --pedantic to accept ${root} without a remark (${rc}): ${remarks}"
+             rc EQUAL 0 AND NOT remarks MATCHES "(^|\n) *[EWIP]: ")
+    endif()
     file(READ "${root}${metainfo}" text)
     foreach(element "<id>${APP_ID}</id>"
                     "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>"
@@ -176,6 +185,10 @@ foreach(round first again)
   check_install(NAME "per-user prefix (${round})" DESTDIR "${STAGE}/user"
                 PREFIX "/home/user/.local" EXEC "Exec=/home/user/.local/bin/tankrel")
 endforeach()
+
+# A distribution's package: /usr, staged, and validated as a whole tree.
+check_install(NAME "system prefix" DESTDIR "${STAGE}/system" PREFIX "/usr"
+              EXEC "Exec=/usr/bin/tankrel" TREE)
 
 # Blanks and reserved characters: Exec quotes the path and escapes $ " ` as
 # the desktop entry format asks (a backslash each, then each backslash
