@@ -10,7 +10,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # What a fresh Debian 12 machine needs to build, test and run the program.
 APT_PACKAGES := cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
                 libbenchmark-dev fonts-liberation xvfb xauth \
-                appstream desktop-file-utils clang-format-14 git
+                appstream desktop-file-utils clang-format-14 git locales
 
 # Extra arguments for ctest in `make test`, e.g. CTEST_ARGS="-LE stress" to
 # leave out the slow tests (labels: unit ui stress install fuzz build lint).
