@@ -7,9 +7,13 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-# What a fresh Debian 12 machine needs to build, test and run the program.
-APT_PACKAGES := cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
-                libbenchmark-dev fonts-liberation xvfb xauth \
+# What a fresh Debian 12 machine needs to build and run the program (GoogleTest
+# too: configuring declares the tests), and in addition to test it: a virtual
+# display, the validators of the installed files, clang-format, git (the
+# checks list the project's files), localedef, Google Benchmark.
+RUN_APT_PACKAGES := cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
+                    fonts-liberation
+APT_PACKAGES := $(RUN_APT_PACKAGES) libbenchmark-dev xvfb xauth \
                 appstream desktop-file-utils clang-format-14 git locales
 
 # Extra arguments for ctest in `make test`, e.g. CTEST_ARGS="-LE stress" to
@@ -17,7 +21,8 @@ APT_PACKAGES := cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev 
 CTEST_ARGS ?=
 CLANG_FORMAT ?= clang-format-14
 
-.PHONY: all deps configure build run test clean test-sanitize fuzz bench install uninstall format
+.PHONY: all deps run-deps configure configure-program build run test clean test-sanitize fuzz \
+        bench install uninstall format
 
 all: build
 
@@ -33,14 +38,21 @@ deps:
 	  DEBIAN_FRONTEND=noninteractive $$sudo apt-get install -y --no-install-recommends $$missing </dev/null; \
 	fi
 
+run-deps:
+	@$(MAKE) --no-print-directory deps APT_PACKAGES="$(RUN_APT_PACKAGES)"
+
 configure: deps
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+# The same build folder, with only what the program needs installed.
+configure-program: run-deps
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
 # Only the program: the tests are built by `make test`.
-run: configure
+run: configure-program
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target tankrel
 	./$(BUILD_DIR)/tankrel
 
@@ -103,7 +115,7 @@ bench: deps
 # default PREFIX. Like `make run`, it builds the program alone.
 PREFIX ?= $(HOME)/.local
 
-install: configure
+install: configure-program
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target tankrel
 	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
