@@ -36,6 +36,9 @@ int runTankrel(QApplication& app) {
     // every window title ("Morvane — tankrel").
     const QString title = applicationTitle(QString::fromStdString(exePath));
     QApplication::setApplicationName(title);
+    // The installed desktop entry is <application id>.desktop; naming it lets a
+    // Wayland desktop match the window to its entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral(TANKREL_APP_ID));
 
     SystemClock clock;
     QtBeeper beeper;

@@ -1,6 +1,9 @@
+# SPDX-License-Identifier: MIT
 # Installs the build with `cmake --install` into staging folders and checks
 # what a user gets. Run by CTest with BUILD_DIR, SOURCE_DIR, STAGE, BINDIR,
-# LIBDIR and DATADIR set.
+# LIBDIR, DATADIR, APP_ID, VERSION, APPSTREAMCLI and DESKTOP_FILE_VALIDATE set.
+# The metainfo and the desktop entry are checked by the validators a software
+# centre and a distribution use; any remark of theirs, however small, fails.
 #
 # The installs name the component Unspecified (every install rule of the
 # program's), so CMake writes their list to install_manifest_Unspecified.txt
@@ -8,6 +11,13 @@
 # uninstalling reads, as it was.
 
 cmake_minimum_required(VERSION 3.25)
+
+foreach(tool APPSTREAMCLI DESKTOP_FILE_VALIDATE)
+  if(NOT ${tool} OR NOT EXISTS "${${tool}}")
+    message(FATAL_ERROR "${tool} not found: install the Debian packages appstream and "
+                        "desktop-file-utils (`make deps` does) and configure again")
+  endif()
+endforeach()
 
 set(failures 0)
 # expect(<what> <condition>...): counts a failure in the caller's `failures`.
@@ -27,11 +37,12 @@ function(under prefix dir out)
   endif()
 endfunction()
 
-# check_install(NAME n PREFIX p [DESTDIR d] [EXEC line])
+# check_install(NAME n PREFIX p [DESTDIR d] [EXEC line] [TREE])
 # EXEC is the Exec= line the desktop entry must hold, exactly; without it the
-# line need only name the link.
+# line need only name the link. TREE: the staged tree is also checked whole,
+# as a distribution does (the metainfo's desktop entry and icon found).
 function(check_install)
-  cmake_parse_arguments(arg "" "NAME;PREFIX;DESTDIR;EXEC" "" ${ARGN})
+  cmake_parse_arguments(arg "TREE" "NAME;PREFIX;DESTDIR;EXEC" "" ${ARGN})
   set(case_name "${arg_NAME}")
   set(root "${arg_DESTDIR}")
   if(root)
@@ -55,9 +66,16 @@ function(check_install)
   under("${arg_PREFIX}" "${DATADIR}" datadir)
   set(program "${libdir}/tankrel/tankrel")
   set(link "${bindir}/tankrel")
-  set(desktop "${datadir}/applications/tankrel.desktop")
-  set(icon16 "${datadir}/icons/hicolor/16x16/apps/tankrel.png")
-  set(icon32 "${datadir}/icons/hicolor/32x32/apps/tankrel.png")
+  set(desktop "${datadir}/applications/${APP_ID}.desktop")
+  set(metainfo "${datadir}/metainfo/${APP_ID}.metainfo.xml")
+  set(licence "${datadir}/licenses/tankrel/LICENSE")
+  set(icon_sizes 16 24 32 48 64 128 256)
+  set(icons "")
+  foreach(size IN LISTS icon_sizes)
+    set(icon${size} "${datadir}/icons/hicolor/${size}x${size}/apps/${APP_ID}.png")
+    list(APPEND icons "${icon${size}}")
+  endforeach()
+  set(scalable_icon "${datadir}/icons/hicolor/scalable/apps/${APP_ID}.svg")
 
   # The program itself: a real executable, in a folder of its own where its
   # log will be written.
@@ -93,22 +111,66 @@ function(check_install)
       list(FILTER lines EXCLUDE REGEX "^Exec=.*/bin/tankrel\"?$")
     endif()
     list(FILTER lines INCLUDE REGEX "^(Exec|Icon|Type|Name)=")
-    set(expected_lines "Type=Application" "Name=Tankrel" ${exec_line} "Icon=tankrel")
+    set(expected_lines "Type=Application" "Name=Tankrel" ${exec_line} "Icon=${APP_ID}")
     expect("the lines [${expected_lines}] (found [${lines}])" lines STREQUAL expected_lines)
+    execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${root}${desktop}"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    set(remarks "${out}${err}")
+    expect("desktop-file-validate to accept ${root}${desktop} without a remark (${rc}): ${remarks}"
+           rc EQUAL 0 AND remarks MATCHES "^$")
   endif()
 
-  foreach(size 16 32)
+  # The metainfo: valid for AppStream, naming the id, the desktop entry and
+  # the project's version.
+  expect("the metainfo at ${root}${metainfo}" EXISTS "${root}${metainfo}")
+  if(EXISTS "${root}${metainfo}")
+    execute_process(COMMAND "${APPSTREAMCLI}" validate --no-net --pedantic --no-color
+                            "${root}${metainfo}"
+                    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    set(remarks "${out}${err}")
+    expect("appstreamcli validate --pedantic to accept ${root}${metainfo} without a remark (${rc}): ${remarks}"
+           rc EQUAL 0 AND NOT remarks MATCHES "(^|\n)[EWIP]: ")
+    if(arg_TREE)
+      execute_process(COMMAND "${APPSTREAMCLI}" validate-tree --no-net --pedantic --no-color
+                              "${root}"
+                      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+      set(remarks "${out}${err}")
+      expect("appstreamcli validate-tree --pedantic to accept ${root} without a remark (${rc}): ${remarks}"
+             rc EQUAL 0 AND NOT remarks MATCHES "(^|\n) *[EWIP]: ")
+    endif()
+    file(READ "${root}${metainfo}" text)
+    foreach(element "<id>${APP_ID}</id>"
+                    "<launchable type=\"desktop-id\">${APP_ID}.desktop</launchable>"
+                    "<release version=\"${VERSION}\"")
+      string(FIND "${text}" "${element}" at)
+      expect("${element} in the metainfo" at GREATER -1)
+    endforeach()
+  endif()
+
+  # The icons: drawn by hand at 16 and 32 pixels, rendered from the SVG above.
+  foreach(size IN LISTS icon_sizes)
     execute_process(
       COMMAND ${CMAKE_COMMAND} -E compare_files "${SOURCE_DIR}/resources/tankrel${size}.png"
               "${root}${icon${size}}"
       RESULT_VARIABLE differs)
     expect("the ${size}-pixel icon at ${root}${icon${size}}" differs EQUAL 0)
   endforeach()
+  foreach(pair "tankrel.svg|${scalable_icon}" "../LICENSE|${licence}")
+    string(REPLACE "|" ";" pair "${pair}")
+    list(GET pair 0 source)
+    list(GET pair 1 installed)
+    execute_process(
+      COMMAND ${CMAKE_COMMAND} -E compare_files "${SOURCE_DIR}/resources/${source}"
+              "${root}${installed}"
+      RESULT_VARIABLE differs)
+    expect("${source} at ${root}${installed}" differs EQUAL 0)
+  endforeach()
 
   # Uninstalling removes exactly what was installed, the link included.
   file(STRINGS "${BUILD_DIR}/install_manifest_Unspecified.txt" manifest)
   list(SORT manifest)
-  set(installed "${program}" "${link}" "${desktop}" "${icon16}" "${icon32}")
+  set(installed "${program}" "${link}" "${desktop}" "${metainfo}" "${licence}" ${icons}
+      "${scalable_icon}")
   list(SORT installed)
   expect("the manifest [${installed}] (found [${manifest}])" manifest STREQUAL installed)
 
@@ -123,6 +185,10 @@ foreach(round first again)
   check_install(NAME "per-user prefix (${round})" DESTDIR "${STAGE}/user"
                 PREFIX "/home/user/.local" EXEC "Exec=/home/user/.local/bin/tankrel")
 endforeach()
+
+# A distribution's package: /usr, staged, and validated as a whole tree.
+check_install(NAME "system prefix" DESTDIR "${STAGE}/system" PREFIX "/usr"
+              EXEC "Exec=/usr/bin/tankrel" TREE)
 
 # Blanks and reserved characters: Exec quotes the path and escapes $ " ` as
 # the desktop entry format asks (a backslash each, then each backslash

@@ -3,6 +3,7 @@
 #include "ui/tankrelhelpu.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QPlainTextEdit>
 #include <QScreen>
@@ -94,6 +95,9 @@ TEST(HelpWindow, ShowsTheTextReadOnlyInAFixedWindow) {
 TEST(HelpWindow, EveryLineFitsTheMemoWithoutWrapping) {
     TTankrelFhelp help;
     help.show();
+    if (!QFontDatabase::hasFamily("Liberation Sans Narrow")) {
+        GTEST_SKIP() << "Liberation Sans Narrow is not installed (Debian package fonts-liberation)";
+    }
     const QString family = QFontInfo(help.Memo1->font()).family();
     ASSERT_EQ(family, "Liberation Sans Narrow");
     EXPECT_EQ(help.Memo1->document()->lineCount(), help.Memo1->document()->blockCount());

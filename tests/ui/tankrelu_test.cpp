@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
 #include <QLabel>
@@ -260,15 +261,15 @@ TEST_F(WindowTest, LabelsKeepLeftTopAndFitTheirText) {
         EXPECT_EQ(c.label->text().toStdString(), c.caption);
         EXPECT_EQ(c.label->pos(), c.pos);
         EXPECT_EQ(c.label->size(), c.label->sizeHint());
-        // Within a pixel: hinted advances of a few glyphs differ between the two fonts.
+        // The widths hold for Arial and its metric twin only.
         if (metricFont) {
+            // Within a pixel: hinted advances of a few glyphs differ between the two fonts.
             EXPECT_NEAR(c.label->width(), c.designedWidth, 1);
+            // The caption ends before its field begins.
+            EXPECT_LT(c.label->geometry().right(),
+                      c.label->parentWidget() == control<QFrame>(*w, "Panel1") ? 187 : 199);
         }
-        // The caption ends before its field begins.
-        EXPECT_LT(c.label->geometry().right(),
-                  c.label->parentWidget() == control<QFrame>(*w, "Panel1") ? 187 : 199);
     }
-    EXPECT_TRUE(metricFont) << "caption font is " << family.toStdString();
     EXPECT_EQ(control<QLabel>(*w, "Label6")->parentWidget(), control<QFrame>(*w, "Panel1"));
     EXPECT_EQ(control<QLabel>(*w, "Label1")->pos(), QPoint(57, 5));
     EXPECT_EQ(control<QLabel>(*w, "Label1")->text(), "Tankrel");
@@ -281,6 +282,11 @@ TEST_F(WindowTest, LabelsKeepLeftTopAndFitTheirText) {
               QColor(0, 0, 0x80));
     EXPECT_EQ(control<QLabel>(*w, "Label6")->palette().color(QPalette::Window),
               QColor(0x80, 0x80, 0x80));
+    if (!QFontDatabase::hasFamily("Arial") && !QFontDatabase::hasFamily("Liberation Sans")) {
+        GTEST_SKIP() << "caption widths not checked: neither Arial nor Liberation Sans is "
+                        "installed (Debian package fonts-liberation)";
+    }
+    EXPECT_TRUE(metricFont) << "caption font is " << family.toStdString();
 }
 
 TEST_F(WindowTest, ClientAreaAndSizeLimits) {

@@ -1,0 +1,105 @@
+# SPDX-License-Identifier: MIT
+# Shows that the SPDX, format and layer checks fail where they should and pass
+# where they should, on small trees made here. Run as
+#   cmake -DWORK=<scratch folder> -DCLANG_FORMAT=<clang-format 14> -P checkselftest.cmake
+
+cmake_minimum_required(VERSION 3.25)
+set(here "${CMAKE_CURRENT_LIST_DIR}")
+set(failures 0)
+
+# run(<name> <script> <PASS|FAIL> <regex>): runs the check on ${WORK}/tree.
+function(run name script outcome regex)
+  execute_process(
+    COMMAND "${CMAKE_COMMAND}" "-DROOT=${WORK}/tree" "-DCLANG_FORMAT=${CLANG_FORMAT}"
+            -P "${here}/${script}"
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  string(REGEX REPLACE "[ \t\n]+" " " said "${out}${err}")
+  if(outcome STREQUAL "PASS")
+    set(ok FALSE)
+    if(rc EQUAL 0)
+      set(ok TRUE)
+    endif()
+  else()
+    set(ok FALSE)
+    if(NOT rc EQUAL 0)
+      set(ok TRUE)
+    endif()
+  endif()
+  if(ok AND NOT said MATCHES "${regex}")
+    set(ok FALSE)
+  endif()
+  if(ok)
+    message(STATUS "${name}: ${outcome} as expected")
+  else()
+    message(SEND_ERROR "${name}: expected ${outcome} matching \"${regex}\", got (${rc}):\n${out}${err}")
+    math(EXPR n "${failures} + 1")
+    set(failures ${n} PARENT_SCOPE)
+  endif()
+endfunction()
+
+function(tree)
+  file(REMOVE_RECURSE "${WORK}/tree")
+  foreach(dir engine storage platform ui app)
+    file(MAKE_DIRECTORY "${WORK}/tree/${dir}")
+  endforeach()
+endfunction()
+
+# --- SPDX ---
+tree()
+file(WRITE "${WORK}/tree/engine/a.cpp" "// SPDX-License-Identifier: MIT\nint a;\n")
+file(WRITE "${WORK}/tree/CMakeLists.txt" "# SPDX-License-Identifier: MIT\n")
+file(WRITE "${WORK}/tree/.ci/run" "#!/bin/sh\n# SPDX-License-Identifier: MIT\n")
+file(WRITE "${WORK}/tree/README.md" "text\n")
+run("spdx: every file carries the line" checkspdx.cmake PASS "3 source and build files")
+file(WRITE "${WORK}/tree/engine/b.h" "// SPDX-License-Identifier: GPL-2.0\nint b;\n")
+file(WRITE "${WORK}/tree/Makefile" "all:\n\ttrue\n\n# one\n# two\n# three\n# SPDX-License-Identifier: MIT\n")
+run("spdx: a header with another licence, a Makefile with the line too late"
+    checkspdx.cmake FAIL "2 file\\(s\\) without .* Makefile engine/b.h")
+file(REMOVE "${WORK}/tree/engine/b.h" "${WORK}/tree/Makefile")
+file(WRITE "${WORK}/tree/tool.rb" "# SPDX-License-Identifier: MIT\n")
+run("spdx: a file of an unknown kind" checkspdx.cmake FAIL "does not know.* tool.rb")
+
+# --- format ---
+tree()
+file(WRITE "${WORK}/tree/.clang-format" "BasedOnStyle: Google\nIndentWidth: 4\n")
+file(WRITE "${WORK}/tree/engine/good.cpp" "int main() { return 0; }\n")
+run("format: a formatted file" checkformat.cmake PASS "1 C\\+\\+ files")
+file(WRITE "${WORK}/tree/ui/bad.h" "int  f( ){return 0;}\n")
+run("format: an unformatted header" checkformat.cmake FAIL "1 of 2 C\\+\\+ file\\(s\\) .* ui/bad.h")
+
+# --- layers ---
+tree()
+file(WRITE "${WORK}/tree/engine/ok.h" "#include <vector>\n#include <cmath>\n#include \"engine/x.h\"\n")
+file(WRITE "${WORK}/tree/storage/ok.h"
+     "#include <unistd.h>\n#include \"engine/logstate.h\"\n#include \"storage/y.h\"\n")
+file(WRITE "${WORK}/tree/platform/ok.h" "#include <QString>\n#include \"platform/clock.h\"\n")
+file(WRITE "${WORK}/tree/ui/ok.cpp"
+     "#include <QWidget>\n#include \"storage/figfile.h\"\n#include \"platform/clock.h\"\n#include \"ok.moc\"\n")
+file(WRITE "${WORK}/tree/app/ok.cpp" "#include \"ui/tankrelu.h\"\n")
+run("layers: includes that point down" checklayers.cmake PASS "5 files")
+foreach(case
+    "engine|#include \"storage/figfile.h\"|engine/ may not include \"storage/figfile.h\""
+    "engine|#include <QString>|standard library only, not <QString>"
+    "engine|#include <unistd.h>|standard library only, not <unistd.h>"
+    "engine|#include <gtest/gtest.h>|standard library only"
+    "storage|#include <QFile>|without Qt, not <QFile>"
+    "storage|#include \"ui/tankrelu.h\"|storage/ may not include \"ui/tankrelu.h\""
+    "storage|#include \"app/tankrelprogram.h\"|storage/ may not include"
+    "platform|#include \"ui/tankrelu.h\"|platform/ may not include"
+    "platform|#include \"app/tankrelprogram.h\"|platform/ may not include"
+    "ui|#include \"app/tankrelprogram.h\"|ui/ may not include"
+    "engine|#include \"../storage/figfile.h\"|climbs out"
+    "engine|  #  include \"storage/figfile.h\"|engine/ may not include")
+  string(REPLACE "|" ";" parts "${case}")
+  list(GET parts 0 layer)
+  list(GET parts 1 line)
+  list(GET parts 2 expected)
+  file(WRITE "${WORK}/tree/${layer}/bad.h" "${line}\n")
+  run("layers: ${layer}/ with ${line}" checklayers.cmake FAIL "${expected}")
+  file(REMOVE "${WORK}/tree/${layer}/bad.h")
+endforeach()
+
+file(REMOVE_RECURSE "${WORK}")
+if(failures GREATER 0)
+  message(FATAL_ERROR "${failures} check(s) did not behave as expected")
+endif()
