@@ -26,6 +26,7 @@
 
 #include "bench/benchsupport.h"
 #include "storage/figfile.h"
+#include "storage/figformat.h"
 
 namespace tankrel::bench {
 namespace {

@@ -2,6 +2,8 @@
 // the safe replacement of the old file, its permission bits and its lock.
 
 #include "storage/figfile.h"
+#include "storage/figformat.h"
+#include "storage/figreader.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -26,7 +28,12 @@ namespace tankrel {
 namespace {
 
 constexpr double kToday = 45200;
-const char* const kOldBytes = "old log\r\n";
+// A whole log other than the example, so that a save replacing it keeps no copy.
+const std::string kOldBytes = [] {
+    LogState old = test::exampleLog();
+    old.EntryCount = 7;
+    return figFileContents(old, 1, 2);
+}();
 
 // Runs f, which must throw FileError; returns it.
 FileError expectFileError(const std::function<void()>& f) {
@@ -88,11 +95,13 @@ TEST_F(FigFileTest, EmptyFileReadsAsZerosWithWindowAtOrigin) {
     EXPECT_TRUE(test::sameLineValues(test::lineValues(s), {}));
 }
 
-// Blank padding may push the last line any distance; it is still read.
+// Blank padding may push the last line any distance within the largest log;
+// it is still read.
 TEST_F(FigFileTest, LastLineFarBehindBlankPaddingIsRead) {
     std::string bytes = test::exampleFileBytes();
     const size_t lastLine = bytes.size() - 25;
-    bytes.insert(lastLine, std::string(3 << 20, ' '));
+    bytes.insert(lastLine, std::string(kMaxLogBytes - bytes.size(), ' '));
+    ASSERT_EQ(bytes.size(), kMaxLogBytes);
     bytes.replace(bytes.size() - 25, 23, " 7.50000000000000E+0000");
     test::writeBytes(path(), bytes);
     LogState s;
@@ -185,7 +194,8 @@ TEST_F(FigFileTest, WritesTheExampleFile) {
 }
 
 TEST_F(FigFileTest, SaveReplacesTheOldFileAndReadsBack) {
-    test::writeBytes(path(), std::string(5000, 'x'));  // longer than the new content
+    // A whole log longer than the new content.
+    test::writeBytes(path(), std::string(5000, ' ') + test::exampleFileBytes());
     LogState s = test::exampleLog();
     s.Fuel2 = -0.0L;
     s.TotalCost = 1234.56L;
@@ -298,15 +308,19 @@ public:
     int writes = 0;
 
     int open(const char* p, int flags, mode_t mode) override {
-        const bool create = (flags & O_CREAT) != 0;
-        const bool folder = (flags & O_DIRECTORY) != 0;
-        if (hits(create ? Step::CreateNew : folder ? Step::None : Step::OpenOld)) return fail();
         const int fd = FileSystem::open(p, flags, mode);
+        if ((flags & O_DIRECTORY) != 0) m_folderFd = fd;
+        return fd;
+    }
+    int openat(int dirFd, const char* p, int flags, mode_t mode) override {
+        const bool create = (flags & O_CREAT) != 0;
+        const bool forWriting = (flags & O_ACCMODE) == O_WRONLY;
+        if (hits(create ? Step::CreateNew : forWriting ? Step::OpenOld : Step::None)) return fail();
+        const int fd = FileSystem::openat(dirFd, p, flags, mode);
         if (create && fd >= 0) {
             newPath = p;
             m_newFd = fd;
         }
-        if (folder) m_folderFd = fd;
         return fd;
     }
     int flock(int fd, int operation) override {
@@ -330,8 +344,8 @@ public:
         if (fd == m_newFd && hits(Step::CloseNew)) return fail();
         return result;
     }
-    int rename(const char* from, const char* to) override {
-        return hits(Step::Rename) ? fail() : FileSystem::rename(from, to);
+    int renameat(int fromDirFd, const char* from, int toDirFd, const char* to) override {
+        return hits(Step::Rename) ? fail() : FileSystem::renameat(fromDirFd, from, toDirFd, to);
     }
 
 private:
@@ -401,7 +415,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveFault{"QuotaOnWrite", Step::Write, 1, EDQUOT, SIZE_MAX, 122, "I/O error 122"},
         SaveFault{"FlushToDisk", Step::Fsync, 1, EIO, SIZE_MAX, 5, "I/O error 5"},
         SaveFault{"CloseNewFile", Step::CloseNew, 1, EIO, SIZE_MAX, 5, "I/O error 5"},
-        SaveFault{"Rename", Step::Rename, 1, EBUSY, SIZE_MAX, 16, "I/O error 16"}),
+        SaveFault{"Rename", Step::Rename, 1, EIO, SIZE_MAX, 5, "I/O error 5"}),
     [](const ::testing::TestParamInfo<SaveFault>& info) { return info.param.name; });
 
 TEST_F(FigFileTest, ShortAndInterruptedWritesStillWriteEverything) {

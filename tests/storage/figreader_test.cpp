@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "storage/figfile.h"
+#include "storage/figformat.h"
+#include "storage/figreader.h"
+#include "storage/fileerror.h"
 #include "storagetestutil.h"
 
 namespace tankrel {

@@ -24,6 +24,7 @@
 
 #include "engine/logstate.h"
 #include "storage/figfile.h"
+#include "storage/figformat.h"
 #include "tests/storage/storagetestutil.h"
 
 namespace tankrel::stress {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "storage/figfile.h"
+#include "storage/figformat.h"
 #include "stressutil.h"
 #include "tests/ui/uitestfixture.h"
 #include "ui/tankrelu.h"
