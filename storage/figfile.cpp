@@ -43,6 +43,10 @@ public:
 
     int get() const { return m_fd; }
     int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd) {
+        if (m_fd >= 0) m_fs.close(m_fd);
+        m_fd = fd;
+    }
 
 private:
     FileSystem& m_fs;
@@ -185,12 +189,7 @@ TempFile createTempBeside(FileSystem& fs, int dirFd, const std::string& name, mo
         std::string tempName = prefix + std::to_string(counter++) + ".tmp";
         const int fd = fs.openat(dirFd, tempName.c_str(),
                                  O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-        if (fd >= 0) {
-            // Held until the file is closed: a later save removes leftovers
-            // only when it can take this lock, so never a file still in use.
-            fs.flock(fd, LOCK_EX | LOCK_NB);
-            return TempFile(fs, dirFd, std::move(tempName), fd);
-        }
+        if (fd >= 0) return TempFile(fs, dirFd, std::move(tempName), fd);
         if (errno == ENAMETOOLONG && nameTooLongIsNoFile) return TempFile(fs, dirFd, {}, -1);
         if (errno != EEXIST) throwErrno();
     }
@@ -365,8 +364,11 @@ bool takeOverOwnerAndMode(FileSystem& fs, int fd, const struct stat& old) {
 // with nothing changed, where that cannot keep the old file's owner or group
 // or cannot rename onto the name (a file bind-mounted there); then the log
 // has to be written in place.
+//
+// The new file is locked before it takes the log's place, and `newLock` keeps
+// it locked until the save has ended: no other save starts on it meanwhile.
 bool replaceAtomically(FileSystem& fs, int dirFd, const std::string& name, const LogLock& lock,
-                       std::string_view content) {
+                       std::string_view content, ScopedFd& newLock) {
     const bool oldExists = lock.fd >= 0;
     TempFile temp = createTempBeside(fs, dirFd, name, oldExists ? 0600 : 0666, oldExists);
     if (!temp.valid()) return false;
@@ -374,6 +376,13 @@ bool replaceAtomically(FileSystem& fs, int dirFd, const std::string& name, const
     writeAll(fs, temp.fd(), content);
     fsyncOrThrow(fs, temp.fd());
     temp.close();
+    const int held = fs.openat(dirFd, temp.name().c_str(),
+                               O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0);
+    if (held < 0) throwErrno();
+    newLock.reset(held);
+    while (fs.flock(held, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR) throwErrno();
+    }
     if (fs.renameat(dirFd, temp.name().c_str(), dirFd, name.c_str()) != 0) {
         if (oldExists && (errno == EBUSY || errno == EXDEV)) return false;
         throwErrno();
@@ -457,7 +466,8 @@ void replaceFile(FileSystem& fs, const std::string& path, std::string_view conte
         old = readOldLog(fs, dirFd, name, lock.status);
         if (!old.complete) keepDamaged(fs, dirFd, name, old, false);
     }
-    if (!replaceAtomically(fs, dirFd, name, lock, content)) {
+    ScopedFd newLock(fs, -1);
+    if (!replaceAtomically(fs, dirFd, name, lock, content, newLock)) {
         if (!old.complete) keepDamaged(fs, dirFd, name, old, true);
         writeInPlace(fs, dirFd, name, lock, old, content);
     }

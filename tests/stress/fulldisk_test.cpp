@@ -18,8 +18,6 @@
 namespace tankrel::stress {
 namespace {
 
-const char* const kLogName = "tankrel.fig";
-
 // Runs the save, which must fail with the full-disk error.
 void expectDiskFull(const std::string& path, const SavedLog& log, FileSystem& fs) {
     try {
@@ -29,12 +27,6 @@ void expectDiskFull(const std::string& path, const SavedLog& log, FileSystem& fs
         EXPECT_EQ(e.code(), ENOSPC);
         EXPECT_STREQ(e.what(), "I/O error 28");
     }
-}
-
-void expectReadsBack(const std::string& path, const SavedLog& log) {
-    LogState read;
-    readFigFile(path, read, 0);
-    EXPECT_TRUE(test::sameLineValues(test::lineValues(read), log.values()));
 }
 
 struct FullDiskCase {

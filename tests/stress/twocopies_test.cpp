@@ -22,8 +22,6 @@
 namespace tankrel::stress {
 namespace {
 
-const char* const kLogName = "tankrel.fig";
-
 // The first copy's system calls, stopped at one of them until the test lets
 // it go on: it reports "stopped" on one pipe and waits on another.
 class PauseSeam : public FileSystem {
@@ -32,16 +30,18 @@ public:
         : m_call(std::move(call)), m_after(after), m_stoppedFd(stoppedFd), m_goOnFd(goOnFd) {}
 
     int open(const char* path, int flags, mode_t mode) override {
-        const char* name = (flags & O_CREAT)       ? "create"
-                           : (flags & O_DIRECTORY) ? "open-folder"
-                                                   : "open";
+        const char* name = (flags & O_DIRECTORY) ? "open-folder" : "open";
         return step(name, [&] { return FileSystem::open(path, flags, mode); });
+    }
+    int openat(int dirFd, const char* path, int flags, mode_t mode) override {
+        return step((flags & O_CREAT) ? "create" : "open",
+                    [&] { return FileSystem::openat(dirFd, path, flags, mode); });
     }
     int flock(int fd, int operation) override {
         return step("flock", [&] { return FileSystem::flock(fd, operation); });
     }
-    int rename(const char* from, const char* to) override {
-        return step("rename", [&] { return FileSystem::rename(from, to); });
+    int renameat(int fromDirFd, const char* from, int toDirFd, const char* to) override {
+        return step("rename", [&] { return FileSystem::renameat(fromDirFd, from, toDirFd, to); });
     }
 
 private:
@@ -144,9 +144,9 @@ INSTANTIATE_TEST_SUITE_P(
         PauseCase{"OpenedNotYetLocked", "open", true, Old, 0, Second, First},
         PauseCase{"Locked", "flock", true, Old, EWOULDBLOCK, Old, First},
         PauseCase{"NewFileWrittenNotRenamed", "rename", false, Old, EWOULDBLOCK, Old, First},
-        // Once renamed, the first copy's log is in place and the lock it still
-        // holds is on the replaced file: the second copy's save goes through.
-        PauseCase{"Renamed", "rename", true, First, 0, Second, Second}),
+        // Once renamed, the first copy's log is in place, and the first copy
+        // holds it locked until its save has ended.
+        PauseCase{"Renamed", "rename", true, First, EWOULDBLOCK, First, First}),
     [](const ::testing::TestParamInfo<PauseCase>& info) { return info.param.name; });
 
 // What one save of a writer process came to.

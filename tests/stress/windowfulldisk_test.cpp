@@ -18,8 +18,6 @@
 namespace tankrel::stress {
 namespace {
 
-const char* const kLogName = "tankrel.fig";
-
 class WindowOnAFullDisk : public test::WindowTest {
 protected:
     // Creates and shows the main window with its log file at `path`.
