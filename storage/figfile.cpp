@@ -392,23 +392,28 @@ bool replaceAtomically(FileSystem& fs, int dirFd, const std::string& name, const
     return true;
 }
 
-// Overwrites the locked log. A whole old log is first kept, durable, as the
-// in-place backup, which the reader takes while the log is unfinished.
+// Overwrites the locked log. The old content is first kept, durable, as the
+// in-place backup, which readers take instead of the log as long as it
+// exists; a backup left by an earlier save cut short is the log readers see,
+// and stays. A file too large to be a log gets no backup (its damaged copy
+// is kept).
 void writeInPlace(FileSystem& fs, int dirFd, const std::string& name, const LogLock& lock,
                   const OldLog& old, std::string_view content) {
     const std::string backup = inPlaceBackupName(name);
-    if (old.complete) {
-        const int fd = fs.openat(dirFd, backup.c_str(),
-                                 O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW,
-                                 0600);
-        if (fd < 0) throwErrno();
-        ScopedFd file(fs, fd);
+    struct stat status;
+    const bool haveBackup = fs.fstatat(dirFd, backup.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!haveBackup && errno != ENOENT) throwErrno();
+    if (!haveBackup && static_cast<size_t>(old.status.st_size) <= kMaxLogBytes) {
+        TempFile copy = createTempBeside(fs, dirFd, name, 0600);
         // Readable by whoever can read the log, where this user may say so.
-        if (fs.fchown(fd, lock.status.st_uid, lock.status.st_gid) == 0) {
-            fs.fchmod(fd, lock.status.st_mode & 0666);
+        if (fs.fchown(copy.fd(), lock.status.st_uid, lock.status.st_gid) == 0) {
+            fs.fchmod(copy.fd(), lock.status.st_mode & 0666);
         }
-        writeAll(fs, fd, old.bytes);
-        fsyncOrThrow(fs, fd);
+        writeAll(fs, copy.fd(), old.bytes);
+        fsyncOrThrow(fs, copy.fd());
+        copy.close();
+        if (fs.renameat(dirFd, copy.name().c_str(), dirFd, backup.c_str()) != 0) throwErrno();
+        copy.markRenamed();
         syncFolder(fs, dirFd);
     }
     // Written first and flushed, then cut to length: a shorter new log never
@@ -419,10 +424,14 @@ void writeInPlace(FileSystem& fs, int dirFd, const std::string& name, const LogL
     fsyncOrThrow(fs, lock.fd);
 }
 
-// After a successful save: the in-place backup, which would now hold an
-// older log than the file, goes.
+// Once the new log is durable, the in-place backup goes. Readers take it
+// while it is there, so the save has not succeeded before it has gone.
 void removeBackup(FileSystem& fs, int dirFd, const std::string& name) {
-    if (fs.unlinkat(dirFd, inPlaceBackupName(name).c_str(), 0) == 0) syncFolder(fs, dirFd);
+    if (fs.unlinkat(dirFd, inPlaceBackupName(name).c_str(), 0) != 0) {
+        if (errno == ENOENT) return;
+        throwErrno();
+    }
+    syncFolder(fs, dirFd);
 }
 
 // Removes the new files of earlier saves of this log that were killed before
@@ -475,27 +484,32 @@ void replaceFile(FileSystem& fs, const std::string& path, std::string_view conte
     removeLeftovers(fs, dirFd, name);
 }
 
-// Parses the in-place backup beside the log into s when it holds a whole log.
-bool readInPlaceBackup(const std::string& path, LogState& s, FileSystem& fs) {
-    const auto [folder, name] = splitPath(replacementTarget(path));
-    const std::string backup = folder + "/" + inPlaceBackupName(name);
-    struct stat status;
-    if (fs.stat(backup.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<size_t>(status.st_size) > kMaxLogBytes) {
-        return false;
-    }
-    const int fd = fs.open(backup.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    if (fd < 0) return false;
+// Reads the log file at path, whose status is given, into s.
+void readLogFile(const std::string& path, const struct stat& status, LogState& s,
+                 FileSystem& fs) {
+    // O_NONBLOCK keeps a pipe at the path from hanging the program.
+    const int fd = fs.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (fd < 0) throwErrno();
     ScopedFd file(fs, fd);
-    std::string bytes;
-    try {
-        bytes = readUpTo(fs, fd, kMaxLogBytes + 1);
-    } catch (const FileError&) {
-        return false;
+    if (S_ISREG(status.st_mode) && static_cast<size_t>(status.st_size) > kMaxLogBytes) {
+        throw FileError::fromErrno(EFBIG);
     }
-    if (bytes.size() > kMaxLogBytes || !isCompleteLog(bytes)) return false;
-    parseFigBytes(bytes, s);
-    return true;
+    // A device can give bytes without end; no log is that long.
+    size_t total = 0;
+    std::array<char, 4096> buffer;
+    FigByteStream in({}, [&]() -> std::string_view {
+        for (;;) {
+            const ssize_t count = fs.read(fd, buffer.data(), buffer.size());
+            if (count < 0) {
+                if (errno == EINTR) continue;
+                throwErrno();
+            }
+            total += static_cast<size_t>(count);
+            if (total > kMaxLogBytes) throw FileError::fromErrno(EFBIG);
+            return {buffer.data(), static_cast<size_t>(count)};
+        }
+    });
+    parseFigStream(in, s);
 }
 
 }  // namespace
@@ -541,37 +555,16 @@ void readFigFile(const std::string& path, LogState& s, double today, FileSystem&
         return;
     }
 
-    // O_NONBLOCK keeps a pipe at the path from hanging the program.
-    const int fd = fs.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    if (fd < 0) throwErrno();
-    ScopedFd file(fs, fd);
-
-    bool complete = false;
-    try {
-        if (S_ISREG(status.st_mode) && static_cast<size_t>(status.st_size) > kMaxLogBytes) {
-            throw FileError::fromErrno(EFBIG);
-        }
-        // A device can give bytes without end; no log is that long.
-        size_t total = 0;
-        std::array<char, 4096> buffer;
-        FigByteStream in({}, [&]() -> std::string_view {
-            for (;;) {
-                const ssize_t count = fs.read(fd, buffer.data(), buffer.size());
-                if (count < 0) {
-                    if (errno == EINTR) continue;
-                    throwErrno();
-                }
-                total += static_cast<size_t>(count);
-                if (total > kMaxLogBytes) throw FileError::fromErrno(EFBIG);
-                return {buffer.data(), static_cast<size_t>(count)};
-            }
-        });
-        complete = parseFigStream(in, s);
-    } catch (const Error&) {
-        if (readInPlaceBackup(path, s, fs)) return;
-        throw;
+    // A save writing in place was cut short: until a save ends, the log is
+    // the backup that save kept.
+    const auto [folder, name] = splitPath(replacementTarget(path));
+    const std::string backup = folder + "/" + inPlaceBackupName(name);
+    struct stat backupStatus;
+    if (fs.stat(backup.c_str(), &backupStatus) == 0 && S_ISREG(backupStatus.st_mode)) {
+        readLogFile(backup, backupStatus, s, fs);
+        return;
     }
-    if (!complete) readInPlaceBackup(path, s, fs);
+    readLogFile(path, status, s, fs);
 }
 
 void readFigFile(const std::string& path, LogState& s, double today) {

@@ -47,8 +47,8 @@ void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop,
 // FloatError "Floating point overflow" for a number out of its slot's range;
 // the slots of the lines before the failing one then hold their new values.
 // A file larger than kMaxLogBytes, or a device that gives more, is EFBIG.
-// Where a save that wrote in place was cut short, the log it left unfinished
-// is read from the copy of the old log that the save kept.
+// Where a save that writes in place is under way or was cut short, the copy
+// of the old log that it keeps (inPlaceBackupName) is read instead.
 void readFigFile(const std::string& path, LogState& s, double today);
 // The same through the given system calls.
 void readFigFile(const std::string& path, LogState& s, double today, FileSystem& fs);
