@@ -10,9 +10,11 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -288,6 +290,7 @@ class WriteSeam : public FileSystem {
 public:
     enum class Step {
         None,
+        OpenFolder,
         OpenOld,
         Flock,
         CreateNew,
@@ -308,6 +311,7 @@ public:
     int writes = 0;
 
     int open(const char* p, int flags, mode_t mode) override {
+        if ((flags & O_DIRECTORY) != 0 && hits(Step::OpenFolder)) return fail();
         const int fd = FileSystem::open(p, flags, mode);
         if ((flags & O_DIRECTORY) != 0) m_folderFd = fd;
         return fd;
@@ -399,6 +403,9 @@ using Step = WriteSeam::Step;
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailedSave,
     ::testing::Values(
+        // Without the folder open, the new name could not be made durable.
+        SaveFault{"FolderCannotBeOpened", Step::OpenFolder, 1, EACCES, SIZE_MAX, 5,
+                  "File access denied"},
         SaveFault{"OldFileNotWritable", Step::OpenOld, 1, EACCES, SIZE_MAX, 5,
                   "File access denied"},
         SaveFault{"OldFileOnReadOnlyDisk", Step::OpenOld, 1, EROFS, SIZE_MAX, 5,
@@ -518,6 +525,138 @@ TEST_F(FigFileTest, SaveLocksTheFileThatIsAtThePathNow) {
     EXPECT_EQ(seam.locks, 2);
     EXPECT_EQ(test::readBytes(path()), "other copy\r\n");
     EXPECT_EQ(m_dir.entries(), onlyTheLog());
+}
+
+// ---- owner, group and saves in place ----
+
+struct stat statusOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// Root replaces the file and hands the new one to the old owner and group.
+TEST_F(FigFileTest, SaveKeepsOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    test::writeBytes(path(), kOldBytes);
+    ASSERT_EQ(::chown(path().c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(path().c_str(), 0640), 0);
+    writeFigFile(path(), test::exampleLog(), 10, 10);
+    const struct stat status = statusOf(path());
+    EXPECT_EQ(status.st_uid, 1234u);
+    EXPECT_EQ(status.st_gid, 5678u);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(test::readBytes(path()), test::exampleFileBytes());
+    EXPECT_EQ(m_dir.entries(), onlyTheLog());
+}
+
+// A user who may write the log but not give a file to its owner writes it in
+// place; the file keeps its owner, group and bits, and nothing is left over.
+TEST_F(FigFileTest, SaveByAnotherUserWritesInPlaceAndKeepsTheOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "taking another user's identity needs root";
+    ASSERT_EQ(::chmod(m_dir.path().c_str(), 0777), 0);
+    test::writeBytes(path(), kOldBytes);
+    ASSERT_EQ(::chown(path().c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(path().c_str(), 0666), 0);
+    const ino_t inode = statusOf(path()).st_ino;
+
+    int result[2];
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(result[0]);
+        std::string outcome = "saved";
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0) {
+            outcome = "cannot become nobody";
+        } else {
+            try {
+                writeFigFile(path(), test::exampleLog(), 10, 10);
+            } catch (const std::exception& e) {
+                outcome = e.what();
+            }
+        }
+        (void)!::write(result[1], outcome.data(), outcome.size());
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    char buffer[128];
+    const ssize_t n = ::read(result[0], buffer, sizeof buffer);
+    ::close(result[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_GT(n, 0);
+    EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), "saved");
+
+    const struct stat after = statusOf(path());
+    EXPECT_EQ(after.st_uid, 1234u);
+    EXPECT_EQ(after.st_gid, 5678u);
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
+    EXPECT_EQ(after.st_ino, inode);
+    EXPECT_EQ(test::readBytes(path()), test::exampleFileBytes());
+    EXPECT_EQ(m_dir.entries(), onlyTheLog());
+}
+
+// A file that cannot be renamed onto (a file bind-mounted at the path, or
+// another file system) is written in place.
+TEST_F(FigFileTest, LogThatCannotBeRenamedOntoIsWrittenInPlace) {
+    for (int err : {EBUSY, EXDEV}) {
+        SCOPED_TRACE(err);
+        test::writeBytes(path(), std::string(3000, ' ') + kOldBytes);  // longer than the new log
+        const ino_t inode = statusOf(path()).st_ino;
+        WriteSeam seam;
+        seam.failStep = Step::Rename;
+        seam.failErrno = err;
+        writeFigFile(path(), test::exampleLog(), 10, 10, seam);
+        EXPECT_EQ(statusOf(path()).st_ino, inode);
+        EXPECT_EQ(test::readBytes(path()), test::exampleFileBytes());
+        EXPECT_EQ(m_dir.entries(), onlyTheLog());
+    }
+}
+
+TEST_F(FigFileTest, FirstSaveThatCannotRenameFails) {
+    WriteSeam seam;
+    seam.failStep = Step::Rename;
+    seam.failErrno = EBUSY;
+    const FileError e =
+        expectFileError([&] { writeFigFile(path(), test::exampleLog(), 10, 10, seam); });
+    EXPECT_STREQ(e.what(), "I/O error 16");
+    EXPECT_TRUE(m_dir.entries().empty());
+}
+
+// The new file's name is longer than the log's; a path near the system's
+// limit must still save.
+TEST_F(FigFileTest, LogPathNearTheLengthLimitSaves) {
+    std::string folder = m_dir.path();
+    const std::string part(200, 'd');
+    while (folder.size() + part.size() + 20 < PATH_MAX - 1) {
+        folder += "/" + part;
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << folder.size();
+    }
+    const std::string log = folder + "/" + std::string(PATH_MAX - 2 - folder.size(), 'f');
+    ASSERT_EQ(log.size(), size_t{PATH_MAX - 1});
+    writeFigFile(log, test::exampleLog(), 10, 10);
+    LogState s;
+    readFigFile(log, s, kToday);
+    EXPECT_EQ(s.StartOdo, 35123);
+    writeFigFile(log, test::exampleLog(), 20, 10);
+    readFigFile(log, s, kToday);
+    EXPECT_EQ(s.SavedTop, 20);
+}
+
+// With no log yet, the folder is what two first saves lock: the later one
+// fails and writes nothing.
+TEST_F(FigFileTest, FirstSaveFailsWhileAnotherFirstSaveRuns) {
+    const int folder = ::open(m_dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    const FileError e = expectFileError([&] { writeFigFile(path(), test::exampleLog(), 10, 10); });
+    EXPECT_STREQ(e.what(), "I/O error 11");
+    EXPECT_TRUE(m_dir.entries().empty());
+    ::close(folder);
+    writeFigFile(path(), test::exampleLog(), 10, 10);
+    EXPECT_EQ(test::readBytes(path()), test::exampleFileBytes());
 }
 
 }  // namespace
