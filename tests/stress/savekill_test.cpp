@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -37,13 +38,9 @@ void save(const std::string& path, const SavedLog& log) {
     writeFigFile(path, log.state, log.top, log.left);
 }
 
-// Everything beside the log is a new file of a killed save, under its own name.
-void expectOnlyTempFilesBeside(const test::TempDir& dir) {
-    for (const std::string& name : dir.entries()) {
-        if (name != kLogName) {
-            EXPECT_TRUE(isTempName(name, kLogName)) << name;
-        }
-    }
+// The saves after the kills have removed what the killed saves left behind.
+void expectOnlyTheLog(const test::TempDir& dir) {
+    EXPECT_EQ(dir.entries(), std::set<std::string>{kLogName});
 }
 
 struct KillCase {
@@ -122,6 +119,11 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewLogWholeAtEveryCall) {
                 onDisk >= 0 ? std::optional(logs[onDisk].bytes()) : std::nullopt;
             ASSERT_EQ(fileBytes(path), expected) << (renamed ? "after" : "before") << " the rename";
             if (onDisk >= 0) expectReadsBack(path, logs[onDisk]);
+            // What the killed save left is its new file, under a name the
+            // next save recognises as a leftover.
+            for (const std::string& name : dir.entries()) {
+                if (name != kLogName) EXPECT_TRUE(isTempName(name, kLogName)) << name;
+            }
 
             // The next save, by another process, beside what the killed one left.
             const int after = onDisk == 0 ? 1 : 0;
@@ -136,7 +138,7 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewLogWholeAtEveryCall) {
         }
     }
     EXPECT_GE(kills, 2 * callCount);
-    expectOnlyTempFilesBeside(dir);
+    expectOnlyTheLog(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, KilledSave,
@@ -190,7 +192,7 @@ TEST(KilledSaveLoop, KillsAtUnplannedMomentsLeaveAWholeLog) {
     }
     ASSERT_NO_THROW(save(path, logs[0]));
     EXPECT_EQ(fileBytes(path), bytes[0]);
-    expectOnlyTempFilesBeside(dir);
+    expectOnlyTheLog(dir);
 }
 
 // A process that was killed during a save left its new file behind; a later

@@ -149,6 +149,51 @@ INSTANTIATE_TEST_SUITE_P(
         PauseCase{"Renamed", "rename", true, First, EWOULDBLOCK, First, First}),
     [](const ::testing::TestParamInfo<PauseCase>& info) { return info.param.name; });
 
+// Two copies press Setup at the same moment while no log exists yet: the
+// first holds the folder's lock, and the later one fails with
+// "I/O error 11" instead of being silently overwritten.
+TEST(TwoFirstSaves, TheLaterOneFailsWithErrorEleven) {
+    test::TempDir dir;
+    const std::string path = dir.file(kLogName);
+    const SavedLog logs[3] = {numberedLog(0, 0), numberedLog(1, 1), numberedLog(2, 2)};
+    // Stopped once it holds the lock, before it creates its new file, and
+    // before it renames that file into place.
+    const std::pair<const char*, bool> stops[] = {{"flock", true}, {"create", false}, {"rename", false}};
+    for (const auto& [call, after] : stops) {
+        SCOPED_TRACE(call);
+        Pipe stopped;
+        Pipe goOn;
+        Child first([&] {
+            stopped.closeRead();
+            goOn.closeWrite();
+            PauseSeam seam(call, after, stopped.writeFd(), goOn.readFd());
+            const SavedLog& log = logs[First];
+            writeFigFile(path, log.state, log.top, log.left, seam);
+            return 0;
+        });
+        stopped.closeWrite();
+        goOn.closeRead();
+        char byte;
+        ASSERT_EQ(stopped.readSome(&byte, 1), 1u);
+
+        std::string text;
+        try {
+            writeFigFile(path, logs[Second].state, logs[Second].top, logs[Second].left);
+        } catch (const FileError& e) {
+            text = e.what();
+        }
+        EXPECT_EQ(text, "I/O error 11");
+        EXPECT_EQ(fileBytes(path), std::nullopt);
+
+        goOn.closeWrite();
+        const int status = first.wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+        EXPECT_EQ(fileBytes(path), logs[First].bytes());
+        EXPECT_EQ(dir.entries(), std::set<std::string>{kLogName});
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+    }
+}
+
 // What one save of a writer process came to.
 struct Outcome {
     int32_t seq;
