@@ -120,7 +120,8 @@ std::string readUpTo(FileSystem& fs, int fd, size_t limit) {
     std::string bytes;
     std::array<char, 16384> buffer;
     while (bytes.size() < limit) {
-        const ssize_t count = fs.read(fd, buffer.data(), std::min(buffer.size(), limit - bytes.size()));
+        const ssize_t count =
+            fs.read(fd, buffer.data(), std::min(buffer.size(), limit - bytes.size()));
         if (count < 0) {
             if (errno == EINTR) continue;
             throwErrno();
@@ -154,9 +155,7 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::string tempStem(const std::string& name) {
-    return "." + name.substr(0, kTempNameStem) + ".";
-}
+std::string tempStem(const std::string& name) { return "." + name.substr(0, kTempNameStem) + "."; }
 
 // Whether `candidate` is the name of a save's new file beside the log `name`:
 // the stem, the saver's process id, "-", a counter and ".tmp".
@@ -246,8 +245,7 @@ struct OldLog {
 OldLog readOldLog(FileSystem& fs, int dirFd, const std::string& name, const struct stat& locked) {
     OldLog old;
     old.status = locked;
-    const int fd =
-        fs.openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    const int fd = fs.openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (fd < 0) throwErrno();
     ScopedFd file(fs, fd);
     struct stat status;
@@ -376,8 +374,8 @@ bool replaceAtomically(FileSystem& fs, int dirFd, const std::string& name, const
     writeAll(fs, temp.fd(), content);
     fsyncOrThrow(fs, temp.fd());
     temp.close();
-    const int held = fs.openat(dirFd, temp.name().c_str(),
-                               O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0);
+    const int held =
+        fs.openat(dirFd, temp.name().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0);
     if (held < 0) throwErrno();
     newLock.reset(held);
     while (fs.flock(held, LOCK_EX | LOCK_NB) != 0) {
@@ -485,8 +483,7 @@ void replaceFile(FileSystem& fs, const std::string& path, std::string_view conte
 }
 
 // Reads the log file at path, whose status is given, into s.
-void readLogFile(const std::string& path, const struct stat& status, LogState& s,
-                 FileSystem& fs) {
+void readLogFile(const std::string& path, const struct stat& status, LogState& s, FileSystem& fs) {
     // O_NONBLOCK keeps a pipe at the path from hanging the program.
     const int fd = fs.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (fd < 0) throwErrno();

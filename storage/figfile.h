@@ -43,9 +43,8 @@ void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop,
                   FileSystem& fs);
 
 // Loads the file into s (SavedTop, SavedLeft, EntryCount, dates, numbers), or
-// sets the empty log for `today` when no file is there. Throws FileError, or
-// FloatError "Floating point overflow" for a number out of its slot's range;
-// the slots of the lines before the failing one then hold their new values.
+// sets the empty log for `today` when no file is there. Throws FileError for
+// a failed system call, and what parseFigStream throws for the file's text.
 // A file larger than kMaxLogBytes, or a device that gives more, is EFBIG.
 // Where a save that writes in place is under way or was cut short, the copy
 // of the old log that it keeps (inPlaceBackupName) is read instead.

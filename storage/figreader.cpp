@@ -82,7 +82,7 @@ Extended numberTokenValue(std::string_view token) {
 }
 
 // Converts the token of a line (empty at the end of the file: the slot becomes
-// 0) and stores it. A token that fails leaves its slot as it was.
+// 0) and stores it.
 void storeLine(int line, std::string_view token, LogState& s) {
     if (line <= kIntegerLines) {
         int32_t value = 0;

@@ -35,7 +35,9 @@ protected:
     std::string path() const { return m_dir.file(kName); }
     std::string copy(int number) const { return m_dir.file(damagedCopyName(kName, number)); }
     void save(int32_t top = 10) { writeFigFile(path(), test::exampleLog(), top, 10); }
-    std::string saved(int32_t top = 10) const { return figFileContents(test::exampleLog(), top, 10); }
+    std::string saved(int32_t top = 10) const {
+        return figFileContents(test::exampleLog(), top, 10);
+    }
 
     test::TempDir m_dir;
 };

@@ -1,16 +1,15 @@
+// SPDX-License-Identifier: MIT
 // Reading and saving the log file on disk: no file, open and read failures,
 // the safe replacement of the old file, its permission bits and its lock.
 
 #include "storage/figfile.h"
-#include "storage/figformat.h"
-#include "storage/figreader.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <grp.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,6 +22,8 @@
 #include <string>
 
 #include "engine/errors.h"
+#include "storage/figformat.h"
+#include "storage/figreader.h"
 #include "storage/filesystem.h"
 #include "storagetestutil.h"
 

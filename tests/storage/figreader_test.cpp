@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the bytes of a log file: tokens, line ends, the end of the file,
 // the integer rule, number tokens and what a failure leaves in the log.
 

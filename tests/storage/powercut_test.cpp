@@ -89,7 +89,8 @@ struct Change {
 class ModelDisk : public FileSystem {
 public:
     explicit ModelDisk(DiskState start) : m_durable(start), m_cached(std::move(start)) {
-        for (const auto& [file, bytes] : m_durable.content) m_nextFile = std::max(m_nextFile, file + 1);
+        for (const auto& [file, bytes] : m_durable.content)
+            m_nextFile = std::max(m_nextFile, file + 1);
     }
 
     // The power goes just before the step with this number (1 = the first).
@@ -135,7 +136,8 @@ public:
         Open* open = fileOf(fd);
         if (open == nullptr) return fail(EBADF);
         const std::string& data = m_cached.content[open->file];
-        const size_t n = open->offset < data.size() ? std::min(count, data.size() - open->offset) : 0;
+        const size_t n =
+            open->offset < data.size() ? std::min(count, data.size() - open->offset) : 0;
         std::memcpy(buffer, data.data() + open->offset, n);
         open->offset += n;
         return static_cast<ssize_t>(n);
@@ -320,7 +322,8 @@ std::string readOutcome(ModelDisk& disk) {
     }
     std::ostringstream values;
     values.precision(21);
-    for (long double value : test::lineValues(s)) values << value << (std::signbit(value) ? "-" : "") << ' ';
+    for (long double value : test::lineValues(s))
+        values << value << (std::signbit(value) ? "-" : "") << ' ';
     return values.str();
 }
 
@@ -403,8 +406,8 @@ TEST_P(PowerCutDuringSave, LeavesTheWholeOldOrNewLog) {
         ++cuts;
         for (const DiskState& state : disk.possibleStates()) {
             ++statesChecked;
-            SCOPED_TRACE(testing::Message() << "power cut at step " << cutAt << " of "
-                                            << disk.steps << (saved ? " (after the save)" : ""));
+            SCOPED_TRACE(testing::Message() << "power cut at step " << cutAt << " of " << disk.steps
+                                            << (saved ? " (after the save)" : ""));
             // Byte for byte where the log is replaced; where it is written in
             // place, what a read gives counts, and the reader may take the backup.
             const std::optional<std::string> onDisk = state.bytesOf(kLogName);
@@ -415,8 +418,8 @@ TEST_P(PowerCutDuringSave, LeavesTheWholeOldOrNewLog) {
                 EXPECT_TRUE(isNew) << "the save reported success, the disk holds:\n"
                                    << onDisk.value_or("(no file)") << "\nread: " << read;
             } else {
-                EXPECT_TRUE(isNew || isOld)
-                    << "the disk holds:\n" << onDisk.value_or("(no file)") << "\nread: " << read;
+                EXPECT_TRUE(isNew || isOld) << "the disk holds:\n"
+                                            << onDisk.value_or("(no file)") << "\nread: " << read;
             }
             // A damaged log is on the disk itself or whole in its copy.
             if (c.oldBytes && !oldIsWhole) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving on a disk with no room left fails with "I/O error 28" and keeps the
 // old log as it was; once there is room again the next save goes through.
 

@@ -74,7 +74,8 @@ public:
         });
     }
     int linkat(int fromDirFd, const char* from, int toDirFd, const char* to, int flags) override {
-        return step("link", [&] { return FileSystem::linkat(fromDirFd, from, toDirFd, to, flags); });
+        return step("link",
+                    [&] { return FileSystem::linkat(fromDirFd, from, toDirFd, to, flags); });
     }
     int unlinkat(int dirFd, const char* path, int flags) override {
         return step("unlink", [&] { return FileSystem::unlinkat(dirFd, path, flags); });

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A save killed at any moment leaves the log file whole: byte for byte the
 // log before the save or the log after it, never a mix, a cut-off file or no
 // file; and whatever the killed save left behind does not stop the next one.

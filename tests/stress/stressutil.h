@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers of the fault tests: forked children that are always reaped, pipes,
 // logs that differ from each other, whole-file reads that tell a missing file

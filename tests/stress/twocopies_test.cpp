@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two copies of the program saving one log: the file is always one whole log
 // of one of them; a save that finds the other copy's save under way fails with
 // "I/O error 11" and writes nothing.
@@ -158,7 +159,8 @@ TEST(TwoFirstSaves, TheLaterOneFailsWithErrorEleven) {
     const SavedLog logs[3] = {numberedLog(0, 0), numberedLog(1, 1), numberedLog(2, 2)};
     // Stopped once it holds the lock, before it creates its new file, and
     // before it renames that file into place.
-    const std::pair<const char*, bool> stops[] = {{"flock", true}, {"create", false}, {"rename", false}};
+    const std::pair<const char*, bool> stops[] = {
+        {"flock", true}, {"create", false}, {"rename", false}};
     for (const auto& [call, after] : stops) {
         SCOPED_TRACE(call);
         Pipe stopped;
