@@ -403,10 +403,9 @@ void writeInPlace(FileSystem& fs, int dirFd, const std::string& name, const LogL
     if (!haveBackup && errno != ENOENT) throwErrno();
     if (!haveBackup && static_cast<size_t>(old.status.st_size) <= kMaxLogBytes) {
         TempFile copy = createTempBeside(fs, dirFd, name, 0600);
-        // Readable by whoever can read the log, where this user may say so.
-        if (fs.fchown(copy.fd(), lock.status.st_uid, lock.status.st_gid) == 0) {
-            fs.fchmod(copy.fd(), lock.status.st_mode & 0666);
-        }
+        // Readable by whoever can read the log: readers take it instead.
+        fs.fchown(copy.fd(), lock.status.st_uid, lock.status.st_gid);
+        fs.fchmod(copy.fd(), lock.status.st_mode & 0666);
         writeAll(fs, copy.fd(), old.bytes);
         fsyncOrThrow(fs, copy.fd());
         copy.close();
