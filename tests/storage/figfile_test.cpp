@@ -570,7 +570,9 @@ TEST_F(FigFileTest, SaveByAnotherUserWritesInPlaceAndKeepsTheOwner) {
         std::string outcome = "saved";
         if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
             ::setresuid(65534, 65534, 65534) != 0) {
-            outcome = "cannot become nobody";
+            outcome = "skip: the system refuses to switch to user 65534";
+        } else if (::access(m_dir.path().c_str(), W_OK | X_OK) != 0) {
+            outcome = "skip: user 65534 cannot reach the temporary folder";
         } else {
             try {
                 writeFigFile(path(), test::exampleLog(), 10, 10);
@@ -588,7 +590,9 @@ TEST_F(FigFileTest, SaveByAnotherUserWritesInPlaceAndKeepsTheOwner) {
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_GT(n, 0);
-    EXPECT_EQ(std::string(buffer, static_cast<size_t>(n)), "saved");
+    const std::string outcome(buffer, static_cast<size_t>(n));
+    if (outcome.rfind("skip: ", 0) == 0) GTEST_SKIP() << outcome.substr(6);
+    EXPECT_EQ(outcome, "saved");
 
     const struct stat after = statusOf(path());
     EXPECT_EQ(after.st_uid, 1234u);
