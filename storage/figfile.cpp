@@ -155,7 +155,12 @@ bool sameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-std::string tempStem(const std::string& name) { return "." + name.substr(0, kTempNameStem) + "."; }
+std::string tempStem(const std::string& name) {
+    std::string stem = ".";
+    stem.append(name, 0, kTempNameStem);
+    stem += '.';
+    return stem;
+}
 
 // Whether `candidate` is the name of a save's new file beside the log `name`:
 // the stem, the saver's process id, "-", a counter and ".tmp".
