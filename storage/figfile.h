@@ -26,11 +26,12 @@ std::string damagedCopyName(const std::string& name, int number);  // name.damag
 std::string inPlaceBackupName(const std::string& name);            // .name.old
 
 // Replaces the file at path with the log and the window position. Throws
-// FileError (the file stays as it was), or FloatError for a slot that cannot
-// be written, before any file is touched; LogState is not touched.
+// FileError (the old log stays, unless only making the new one durable
+// failed), or FloatError for a slot that cannot be written, before any file
+// is touched; LogState is not touched.
 //
-// What it promises: the file at the path is at every moment, power cuts
-// included, either the old log or the new one; a file there that does not
+// What it promises: a read gives at every moment, power cuts included,
+// either the old log or the new one; a file at the path that does not
 // read as a whole log is first kept beside it (damagedCopyName), and when
 // that fails the save fails; the file keeps its owner, group and permission
 // bits; two saves of one log never run at once (the later one fails with
