@@ -262,18 +262,28 @@ OldLog readOldLog(FileSystem& fs, int dirFd, const std::string& name, const stru
     return old;
 }
 
-bool sameContent(FileSystem& fs, int dirFd, const std::string& a, const std::string& b) {
-    const int fdA = fs.openat(dirFd, a.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    if (fdA < 0) throwErrno();
-    ScopedFd fileA(fs, fdA);
-    const int fdB = fs.openat(dirFd, b.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    if (fdB < 0) throwErrno();
-    ScopedFd fileB(fs, fdB);
+// Whether the file `copy` holds the same bytes as the log `name`. A copy this
+// user cannot read counts as another file.
+bool sameContent(FileSystem& fs, int dirFd, const std::string& name, const std::string& copy) {
+    const int fdLog =
+        fs.openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (fdLog < 0) throwErrno();
+    ScopedFd log(fs, fdLog);
+    const int fdCopy = fs.openat(dirFd, copy.c_str(),
+                                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0);
+    if (fdCopy < 0) return false;
+    ScopedFd other(fs, fdCopy);
     constexpr size_t kPiece = 1 << 16;
     for (;;) {
-        const std::string pieceA = readUpTo(fs, fdA, kPiece);
-        if (pieceA != readUpTo(fs, fdB, kPiece)) return false;
-        if (pieceA.size() < kPiece) return true;
+        const std::string piece = readUpTo(fs, fdLog, kPiece);
+        std::string otherPiece;
+        try {
+            otherPiece = readUpTo(fs, fdCopy, kPiece);
+        } catch (const FileError&) {
+            return false;
+        }
+        if (piece != otherPiece) return false;
+        if (piece.size() < kPiece) return true;
     }
 }
 

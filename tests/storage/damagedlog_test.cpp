@@ -138,8 +138,10 @@ public:
         if (linkErrno != 0) return fail(linkErrno);
         return FileSystem::linkat(fromDirFd, from, toDirFd, to, flags);
     }
+    std::string unreadable;  // a name whose open is refused
     int openat(int dirFd, const char* name, int flags, mode_t mode) override {
         if ((flags & O_CREAT) && createErrno != 0) return fail(createErrno);
+        if (name == unreadable) return fail(EACCES);
         return FileSystem::openat(dirFd, name, flags, mode);
     }
 
@@ -162,6 +164,19 @@ TEST_F(DamagedLogTest, WithoutHardLinksTheBytesAreCopied) {
     EXPECT_EQ(test::readBytes(copy(1)), damaged);
     EXPECT_NE(inodeOf(copy(1)), damagedInode);
     EXPECT_EQ(m_dir.entries(), (std::set<std::string>{kName, kName + ".damaged"}));
+}
+
+// A file under a copy's name that cannot be read is another file, not the
+// same damage: the log goes under the next name.
+TEST_F(DamagedLogTest, AnUnreadableFileUnderTheCopysNameIsSkipped) {
+    const std::string damaged = replaced(100, 1, "x");
+    test::writeBytes(copy(1), damaged);
+    CopySeam seam;
+    seam.unreadable = damagedCopyName(kName, 1);
+    test::writeBytes(path(), damaged);
+    writeFigFile(path(), test::exampleLog(), 10, 10, seam);
+    EXPECT_EQ(test::readBytes(copy(2)), damaged);
+    EXPECT_EQ(test::readBytes(path()), saved());
 }
 
 struct CopyFault {
