@@ -97,6 +97,8 @@ public:
     int cutAt = 0;
     // Renaming onto the log fails with EBUSY, as on a file bind-mounted there.
     bool logIsMountPoint = false;
+    // No hard links, as on some file systems.
+    bool noHardLinks = false;
     int steps = 0;
 
     bool cut() const { return m_cut; }
@@ -187,6 +189,7 @@ public:
     int rename(const char*, const char*) override { return fail(EXDEV); }
     int linkat(int, const char* from, int, const char* to, int) override {
         if (!step()) return -1;
+        if (noHardLinks) return fail(EPERM);
         const auto found = m_cached.names.find(from);
         if (found == m_cached.names.end()) return fail(ENOENT);
         if (m_cached.names.count(to)) return fail(EEXIST);
@@ -353,6 +356,7 @@ struct CutCase {
     std::optional<std::string> oldBytes;  // nullopt: no log yet
     bool inPlace;                         // the log cannot be renamed onto
     std::optional<std::string> backupBytes = std::nullopt;
+    bool noHardLinks = false;
 };
 
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
@@ -393,6 +397,7 @@ TEST_P(PowerCutDuringSave, LeavesTheWholeOldOrNewLog) {
         ModelDisk disk(start);
         disk.cutAt = cutAt;
         disk.logIsMountPoint = c.inPlace;
+        disk.noHardLinks = c.noHardLinks;
         // A save that reports success must have made the new log durable,
         // also where the power went during its last steps.
         bool saved = false;
@@ -441,6 +446,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CutCase{"OverADamagedLog", std::string("10\r\n10\r\n1x\r\n"), false},
                       CutCase{"InPlaceOverAWholeLog", wholeOldLog(), true},
                       CutCase{"InPlaceOverADamagedLog", std::string("10\r\n10\r\n1x\r\n"), true},
+                      CutCase{"OverADamagedLogWithoutHardLinks", std::string("10\r\n10\r\n1x\r\n"),
+                              false, std::nullopt, true},
                       // An earlier save in place was cut short: readers see its backup.
                       CutCase{"OverATornLogWithBackup", kTornLog, false, wholeOldLog()},
                       CutCase{"InPlaceOverATornLogWithBackup", kTornLog, true, wholeOldLog()}),
