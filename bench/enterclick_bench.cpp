@@ -26,6 +26,7 @@
 
 #include "bench/benchsupport.h"
 #include "storage/figfile.h"
+#include "storage/figformat.h"
 
 namespace tankrel::bench {
 namespace {
@@ -132,6 +133,27 @@ void readLog(benchmark::State& state) {
     }
 }
 
+// What stands at the log path is read no further than the largest log: an
+// endless device or a huge sparse file ends in a file error at once.
+void readNoLog(benchmark::State& state, bool sparse) {
+    ScratchDir dir;
+    const std::string path = dir.file("tankrel.fig");
+    if (sparse) {
+        writeFigFile(path, sampleLog(20), 10, 10);
+        if (::truncate(path.c_str(), off_t{4} << 30) != 0) state.SkipWithError("truncate failed");
+    } else if (::symlink("/dev/zero", path.c_str()) != 0) {
+        state.SkipWithError("symlink failed");
+    }
+    LogState log;
+    for (auto _ : state) {
+        try {
+            readFigFile(path, log, 45123);
+            state.SkipWithError("read without an error");
+        } catch (const FileError&) {
+        }
+    }
+}
+
 void fileContents(benchmark::State& state) {
     const LogState log = sampleLog(20);
     for (auto _ : state) {
@@ -143,6 +165,10 @@ void fileContents(benchmark::State& state) {
 const bool kRegistered = [] {
     benchmark::RegisterBenchmark("figFileContents", fileContents)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("readFigFile", readLog)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("readFigFile/dev_zero", readNoLog, false)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("readFigFile/sparse_4GiB", readNoLog, true)
+        ->Unit(benchmark::kMicrosecond);
 
     // Runs that wait for the disk between clicks get a fixed count: the waits
     // are not timed, so a time target would run far longer.

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/texttoextended.h"
-#include "storage/figfile.h"
+#include "storage/figformat.h"
 
 namespace tankrel::bench {
 namespace {

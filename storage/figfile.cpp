@@ -1,141 +1,527 @@
+// SPDX-License-Identifier: MIT
+// The log file on disk, through the system calls of FileSystem.
+
 #include "storage/figfile.h"
 
-#include <array>
-#include <cfenv>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <limits>
-#include <optional>
-#include <utility>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include "engine/errors.h"
-#include "engine/roundingmode.h"
-#include "engine/texttoextended.h"
+#include <array>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "storage/figformat.h"
 #include "storage/figreader.h"
+#include "storage/filesystem.h"
 
 namespace tankrel {
 
 namespace {
 
-constexpr int kLineCount = 28;
-constexpr int kIntegerLines = 3;  // lines 1-3; the five dates follow, then the twenty numbers
-constexpr size_t kIntegerTokenLimit = 32;
-constexpr size_t kNumberTokenLimit = 64;
-constexpr int kEndOfFileByte = 26;
-constexpr int kSignificantDigits = 15;
+// The most damaged copies kept beside one log; a save that would need one
+// more fails rather than overwrite one.
+constexpr int kMaxDamagedCopies = 1000;
+// Leftover names are shortened to this many characters of the log's name, so
+// that a long name still leaves room for the rest.
+constexpr size_t kTempNameStem = 128;
 
-// The first 16 significant digits of a finite, non-zero magnitude, cut off
-// (not rounded) from its exact decimal expansion, and its decimal exponent.
-// glibc's printf converts exactly and rounds in the current rounding mode, so
-// rounding toward zero yields the exact sixteenth digit; rounding to nearest
-// first would turn ...4999 into ...5 and round twice.
-std::pair<std::array<char, 16>, int> truncatedDigits(Extended magnitude) {
-    char text[64];
-    {
-        RoundingModeScope towardZero(FE_TOWARDZERO);
-        std::snprintf(text, sizeof text, "%.15Le", magnitude);
+// Closes a descriptor on every way out; a failure to close is not reported.
+class ScopedFd {
+public:
+    ScopedFd(FileSystem& fs, int fd) : m_fs(fs), m_fd(fd) {}
+    ~ScopedFd() {
+        if (m_fd >= 0) m_fs.close(m_fd);
     }
-    // "d.ddddddddddddddde+x": the decimal point follows the locale, so only
-    // the digits before the "e" are taken.
-    std::array<char, 16> digits{};
-    size_t count = 0;
-    const char* p = text;
-    for (; *p != '\0' && *p != 'e'; ++p) {
-        if (*p < '0' || *p > '9') continue;
-        if (count < digits.size()) digits[count] = *p;
-        ++count;
-    }
-    if (count != digits.size() || *p != 'e') throw FloatError(FloatError::Kind::Invalid);
-    return {digits, static_cast<int>(std::strtol(p + 1, nullptr, 10))};
-}
+    ScopedFd(const ScopedFd&) = delete;
+    ScopedFd& operator=(const ScopedFd&) = delete;
 
-std::optional<int> hexDigitValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return std::nullopt;
-}
-
-// Integer lines: an optional sign and decimal digits within the 32-bit signed
-// range, or "$", "x", "X", "0x", "0X" and hex digits whose value fits in 32
-// bits, taken as a signed pattern. Leading zeros are allowed in both forms.
-std::optional<int32_t> integerTokenValue(std::string_view token) {
-    std::string_view hex;
-    bool isHex = false;
-    if (!token.empty() && (token[0] == '$' || token[0] == 'x' || token[0] == 'X')) {
-        hex = token.substr(1);
-        isHex = true;
-    } else if (token.size() >= 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
-        hex = token.substr(2);
-        isHex = true;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd) {
+        if (m_fd >= 0) m_fs.close(m_fd);
+        m_fd = fd;
     }
-    if (isHex) {
-        if (hex.empty()) return std::nullopt;
-        uint64_t value = 0;
-        for (char c : hex) {
-            const std::optional<int> digit = hexDigitValue(c);
-            if (!digit) return std::nullopt;
-            value = value * 16 + static_cast<uint64_t>(*digit);
-            if (value > 0xFFFFFFFFu) return std::nullopt;
+
+private:
+    FileSystem& m_fs;
+    int m_fd;
+};
+
+[[noreturn]] void throwErrno() { throw FileError::fromErrno(errno); }
+
+// A new file in the log's folder while it is written: removed again unless it
+// has been renamed into place.
+class TempFile {
+public:
+    TempFile(FileSystem& fs, int dirFd, std::string name, int fd)
+        : m_fs(fs), m_dirFd(dirFd), m_name(std::move(name)), m_fd(fd) {}
+    ~TempFile() {
+        if (m_fd >= 0) m_fs.close(m_fd);
+        if (!m_renamed && !m_name.empty()) m_fs.unlinkat(m_dirFd, m_name.c_str(), 0);
+    }
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+
+    bool valid() const { return !m_name.empty(); }
+    int fd() const { return m_fd; }
+    const std::string& name() const { return m_name; }
+    // Closes the descriptor, reporting a failure (on some file systems the
+    // last write errors only show up here). EINTR still closes it on Linux.
+    void close() {
+        const int fd = std::exchange(m_fd, -1);
+        if (m_fs.close(fd) != 0 && errno != EINTR) throwErrno();
+    }
+    void markRenamed() { m_renamed = true; }
+
+private:
+    FileSystem& m_fs;
+    int m_dirFd;
+    std::string m_name;
+    int m_fd;
+    bool m_renamed = false;
+};
+
+void writeAll(FileSystem& fs, int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t written = fs.write(fd, data.data(), data.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            throwErrno();
         }
-        return static_cast<int32_t>(static_cast<uint32_t>(value));
+        // A write that makes no progress would loop for ever.
+        if (written == 0) throw FileError::fromErrno(EIO);
+        data.remove_prefix(static_cast<size_t>(written));
     }
-
-    bool negative = false;
-    std::string_view digits = token;
-    if (!digits.empty() && (digits[0] == '+' || digits[0] == '-')) {
-        negative = digits[0] == '-';
-        digits.remove_prefix(1);
-    }
-    if (digits.empty()) return std::nullopt;
-    constexpr int64_t kMagnitudeLimit = 2147483648;  // |INT32_MIN|
-    int64_t magnitude = 0;
-    for (char c : digits) {
-        if (c < '0' || c > '9') return std::nullopt;
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > kMagnitudeLimit) return std::nullopt;
-    }
-    if (negative) return static_cast<int32_t>(-magnitude);
-    if (magnitude == kMagnitudeLimit) return std::nullopt;
-    return static_cast<int32_t>(magnitude);
 }
 
-// Number lines go through the program's text-to-number rule.
-Extended numberTokenValue(std::string_view token) {
-    const TextNumber number = TextToExtended(token);
-    if (number.errorPos != 0) throw FileError(kInvalidNumericInput);
-    if (number.outOfRange || !std::isfinite(number.value)) {
-        throw FloatError(FloatError::Kind::Overflow);
+void fsyncOrThrow(FileSystem& fs, int fd) {
+    while (fs.fsync(fd) != 0) {
+        if (errno != EINTR) throwErrno();
     }
-    return number.value;
 }
 
-// Converts the token of a line (empty at the end of the file: the slot becomes
-// 0) and stores it. A token that fails leaves its slot as it was.
-void storeLine(int line, std::string_view token, LogState& s) {
-    if (line <= kIntegerLines) {
-        int32_t value = 0;
-        if (!token.empty()) {
-            const std::optional<int32_t> parsed = integerTokenValue(token);
-            if (!parsed) throw FileError(kInvalidNumericInput);
-            value = *parsed;
+// Makes the folder's entries durable. File systems that cannot sync a folder
+// answer EINVAL; nothing more can be done there.
+void syncFolder(FileSystem& fs, int dirFd) {
+    while (fs.fsync(dirFd) != 0) {
+        if (errno == EINVAL) return;
+        if (errno != EINTR) throwErrno();
+    }
+}
+
+// Reads up to `limit` bytes, fewer only at the end of the data.
+std::string readUpTo(FileSystem& fs, int fd, size_t limit) {
+    std::string bytes;
+    std::array<char, 16384> buffer;
+    while (bytes.size() < limit) {
+        const ssize_t count =
+            fs.read(fd, buffer.data(), std::min(buffer.size(), limit - bytes.size()));
+        if (count < 0) {
+            if (errno == EINTR) continue;
+            throwErrno();
         }
-        int32_t LogState::*const integers[kIntegerLines] = {
-            &LogState::SavedTop, &LogState::SavedLeft, &LogState::EntryCount};
-        s.*integers[line - 1] = value;
+        if (count == 0) break;
+        bytes.append(buffer.data(), static_cast<size_t>(count));
+    }
+    return bytes;
+}
+
+// The folder part of a path ("." for a bare name) and the name in it.
+std::pair<std::string, std::string> splitPath(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {".", path};
+    return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+// A symbolic link at the path is followed so that the file it names is
+// replaced and the link itself stays. A dangling link is replaced itself.
+std::string replacementTarget(const std::string& path) {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (resolved == nullptr) return path;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string tempStem(const std::string& name) {
+    std::string stem = ".";
+    stem.append(name, 0, kTempNameStem);
+    stem += '.';
+    return stem;
+}
+
+// Whether `candidate` is the name of a save's new file beside the log `name`:
+// the stem, the saver's process id, "-", a counter and ".tmp".
+bool isTempOf(const std::string& candidate, const std::string& name) {
+    const std::string stem = tempStem(name);
+    const std::string tail = ".tmp";
+    if (candidate.size() <= stem.size() + tail.size() ||
+        candidate.compare(0, stem.size(), stem) != 0 ||
+        candidate.compare(candidate.size() - tail.size(), tail.size(), tail) != 0) {
+        return false;
+    }
+    const std::string middle =
+        candidate.substr(stem.size(), candidate.size() - stem.size() - tail.size());
+    const size_t dash = middle.find('-');
+    auto digits = [](std::string_view text) {
+        return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+    };
+    return dash != std::string::npos && digits(std::string_view(middle).substr(0, dash)) &&
+           digits(std::string_view(middle).substr(dash + 1));
+}
+
+// With `nameTooLongIsNoFile`, a folder where the new name is too long gives
+// a TempFile without a file (valid() false) instead of the error.
+TempFile createTempBeside(FileSystem& fs, int dirFd, const std::string& name, mode_t mode,
+                          bool nameTooLongIsNoFile = false) {
+    static std::atomic<unsigned> counter{0};
+    const std::string prefix = tempStem(name) + std::to_string(::getpid()) + "-";
+    constexpr int kAttempts = 100;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        std::string tempName = prefix + std::to_string(counter++) + ".tmp";
+        const int fd = fs.openat(dirFd, tempName.c_str(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0) return TempFile(fs, dirFd, std::move(tempName), fd);
+        if (errno == ENAMETOOLONG && nameTooLongIsNoFile) return TempFile(fs, dirFd, {}, -1);
+        if (errno != EEXIST) throwErrno();
+    }
+    throw FileError::fromErrno(EEXIST);
+}
+
+// The lock that every save of one log holds: the existing log file, locked,
+// or, while there is none, the folder.
+struct LogLock {
+    int fd = -1;  // the log opened for writing; -1 when there is no log yet
+    struct stat status {};
+};
+
+LogLock lockLog(FileSystem& fs, int dirFd, const std::string& name) {
+    auto lockOrThrow = [&fs](int fd) {
+        while (fs.flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno != EINTR) throwErrno();
+        }
+    };
+    // After locking, the name must still be the locked file, or still be
+    // missing: another copy may have put a new file in place in between, and
+    // then that one has to be locked instead.
+    constexpr int kAttempts = 8;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        const int fd =
+            fs.openat(dirFd, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+        struct stat now;
+        if (fd < 0) {
+            if (errno != ENOENT) throwErrno();
+            lockOrThrow(dirFd);
+            if (fs.fstatat(dirFd, name.c_str(), &now, 0) != 0 && errno == ENOENT) return {};
+            fs.flock(dirFd, LOCK_UN);
+            continue;
+        }
+        ScopedFd file(fs, fd);
+        lockOrThrow(fd);
+        LogLock lock;
+        if (fs.fstat(fd, &lock.status) != 0) throwErrno();
+        if (fs.fstatat(dirFd, name.c_str(), &now, 0) == 0 && sameFile(now, lock.status)) {
+            lock.fd = file.release();
+            return lock;
+        }
+    }
+    throw FileError::fromErrno(EWOULDBLOCK);
+}
+
+// The log that a save is about to replace.
+struct OldLog {
+    struct stat status {};
+    std::string bytes;      // its first kMaxLogBytes + 1 bytes
+    bool complete = false;  // reads as a whole log
+};
+
+OldLog readOldLog(FileSystem& fs, int dirFd, const std::string& name, const struct stat& locked) {
+    OldLog old;
+    old.status = locked;
+    const int fd = fs.openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (fd < 0) throwErrno();
+    ScopedFd file(fs, fd);
+    struct stat status;
+    if (fs.fstat(fd, &status) != 0) throwErrno();
+    if (!sameFile(status, locked)) throw FileError::fromErrno(EWOULDBLOCK);
+    if (static_cast<size_t>(status.st_size) > kMaxLogBytes) return old;
+    old.bytes = readUpTo(fs, fd, kMaxLogBytes + 1);
+    old.complete = old.bytes.size() <= kMaxLogBytes && isCompleteLog(old.bytes);
+    return old;
+}
+
+// Whether the file `copy` holds the same bytes as the log `name`. A copy this
+// user cannot read counts as another file.
+bool sameContent(FileSystem& fs, int dirFd, const std::string& name, const std::string& copy) {
+    const int fdLog =
+        fs.openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (fdLog < 0) throwErrno();
+    ScopedFd log(fs, fdLog);
+    const int fdCopy = fs.openat(dirFd, copy.c_str(),
+                                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0);
+    if (fdCopy < 0) return false;
+    ScopedFd other(fs, fdCopy);
+    constexpr size_t kPiece = 1 << 16;
+    for (;;) {
+        const std::string piece = readUpTo(fs, fdLog, kPiece);
+        std::string otherPiece;
+        try {
+            otherPiece = readUpTo(fs, fdCopy, kPiece);
+        } catch (const FileError&) {
+            return false;
+        }
+        if (piece != otherPiece) return false;
+        if (piece.size() < kPiece) return true;
+    }
+}
+
+// A copy of the file `from` with its own data, under the name `to`, durable
+// before it gets that name. `to` is replaced when it exists.
+void copyFile(FileSystem& fs, int dirFd, const std::string& from, const std::string& to,
+              const struct stat& fromStatus) {
+    const int in = fs.openat(dirFd, from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (in < 0) throwErrno();
+    ScopedFd input(fs, in);
+    TempFile copy = createTempBeside(fs, dirFd, from, fromStatus.st_mode & 0666);
+    constexpr size_t kPiece = 1 << 16;
+    for (;;) {
+        const std::string piece = readUpTo(fs, in, kPiece);
+        writeAll(fs, copy.fd(), piece);
+        if (piece.size() < kPiece) break;
+    }
+    fsyncOrThrow(fs, copy.fd());
+    copy.close();
+    if (fs.renameat(dirFd, copy.name().c_str(), dirFd, to.c_str()) != 0) throwErrno();
+    copy.markRenamed();
+}
+
+// Keeps the log `name`, which does not read as a whole log, under the first
+// free damaged-copy name, unless one of the copies already holds the same
+// bytes. A hard link serves unless `ownData`: a save that writes in place
+// needs a copy with data of its own, and turns an earlier link into one.
+// Throws when the copy cannot be made; nothing has been replaced then.
+void keepDamaged(FileSystem& fs, int dirFd, const std::string& name, const OldLog& old,
+                 bool ownData) {
+    for (int number = 1; number <= kMaxDamagedCopies; ++number) {
+        const std::string copy = damagedCopyName(name, number);
+        struct stat status;
+        if (fs.fstatat(dirFd, copy.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (sameFile(status, old.status)) {
+                if (!ownData) return;
+                copyFile(fs, dirFd, name, copy, old.status);
+                syncFolder(fs, dirFd);
+                return;
+            }
+            if (S_ISREG(status.st_mode) && status.st_size == old.status.st_size &&
+                sameContent(fs, dirFd, name, copy)) {
+                return;
+            }
+            continue;
+        }
+        if (errno != ENOENT) throwErrno();
+
+        if (!ownData) {
+            if (fs.linkat(dirFd, name.c_str(), dirFd, copy.c_str(), 0) == 0) {
+                // Still the locked log, unless another program swapped it.
+                if (fs.fstatat(dirFd, copy.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    sameFile(status, old.status)) {
+                    syncFolder(fs, dirFd);
+                    return;
+                }
+                fs.unlinkat(dirFd, copy.c_str(), 0);
+                throw FileError::fromErrno(EWOULDBLOCK);
+            }
+            if (errno == EEXIST) continue;
+            // File systems or rules that allow no hard link here get a copy.
+            if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != EOPNOTSUPP &&
+                errno != ENOSYS) {
+                throwErrno();
+            }
+        }
+        copyFile(fs, dirFd, name, copy, old.status);
+        syncFolder(fs, dirFd);
         return;
     }
-    const int dateIndex = line - kIntegerLines - 1;
-    if (dateIndex < static_cast<int>(kDateSlots.size())) {
-        s.*kDateSlots[dateIndex] = token.empty() ? 0.0 : checkedToDouble(numberTokenValue(token));
-        return;
-    }
-    const int numberIndex = dateIndex - static_cast<int>(kDateSlots.size());
-    s.*kNumberSlots[numberIndex] = token.empty() ? 0.0L : numberTokenValue(token);
+    throw FileError::fromErrno(EEXIST);
 }
 
-static_assert(kIntegerLines + kDateSlots.size() + kNumberSlots.size() == kLineCount);
+// Gives the new file the old one's owner, group and permission bits; false
+// when this user may not give that owner or group.
+bool takeOverOwnerAndMode(FileSystem& fs, int fd, const struct stat& old) {
+    struct stat now;
+    if (fs.fstat(fd, &now) != 0) throwErrno();
+    if (now.st_uid != old.st_uid || now.st_gid != old.st_gid) {
+        if (fs.fchown(fd, old.st_uid, old.st_gid) != 0) {
+            if (errno == EPERM) return false;
+            throwErrno();
+        }
+    }
+    // After fchown, which clears the set-id bits.
+    if (fs.fchmod(fd, old.st_mode & 07777) != 0) throwErrno();
+    return true;
+}
+
+// The new log written beside the old one, flushed and renamed over it. False,
+// with nothing changed, where that cannot keep the old file's owner or group
+// or cannot rename onto the name (a file bind-mounted there); then the log
+// has to be written in place.
+//
+// The new file is locked before it takes the log's place, and `newLock` keeps
+// it locked until the save has ended: no other save starts on it meanwhile.
+bool replaceAtomically(FileSystem& fs, int dirFd, const std::string& name, const LogLock& lock,
+                       std::string_view content, ScopedFd& newLock) {
+    const bool oldExists = lock.fd >= 0;
+    TempFile temp = createTempBeside(fs, dirFd, name, oldExists ? 0600 : 0666, oldExists);
+    if (!temp.valid()) return false;
+    if (oldExists && !takeOverOwnerAndMode(fs, temp.fd(), lock.status)) return false;
+    writeAll(fs, temp.fd(), content);
+    fsyncOrThrow(fs, temp.fd());
+    temp.close();
+    const int held =
+        fs.openat(dirFd, temp.name().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0);
+    if (held < 0) throwErrno();
+    newLock.reset(held);
+    while (fs.flock(held, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EINTR) throwErrno();
+    }
+    if (fs.renameat(dirFd, temp.name().c_str(), dirFd, name.c_str()) != 0) {
+        if (oldExists && (errno == EBUSY || errno == EXDEV)) return false;
+        throwErrno();
+    }
+    temp.markRenamed();
+    syncFolder(fs, dirFd);
+    return true;
+}
+
+// Overwrites the locked log. The old content is first kept, durable, as the
+// in-place backup, which readers take instead of the log as long as it
+// exists; a backup left by an earlier save cut short is the log readers see,
+// and stays. A file too large to be a log gets no backup (its damaged copy
+// is kept).
+void writeInPlace(FileSystem& fs, int dirFd, const std::string& name, const LogLock& lock,
+                  const OldLog& old, std::string_view content) {
+    const std::string backup = inPlaceBackupName(name);
+    struct stat status;
+    const bool haveBackup = fs.fstatat(dirFd, backup.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!haveBackup && errno != ENOENT) throwErrno();
+    if (!haveBackup && static_cast<size_t>(old.status.st_size) <= kMaxLogBytes) {
+        TempFile copy = createTempBeside(fs, dirFd, name, 0600);
+        // Readable by whoever can read the log: readers take it instead.
+        fs.fchown(copy.fd(), lock.status.st_uid, lock.status.st_gid);
+        fs.fchmod(copy.fd(), lock.status.st_mode & 0666);
+        writeAll(fs, copy.fd(), old.bytes);
+        fsyncOrThrow(fs, copy.fd());
+        copy.close();
+        if (fs.renameat(dirFd, copy.name().c_str(), dirFd, backup.c_str()) != 0) throwErrno();
+        copy.markRenamed();
+        syncFolder(fs, dirFd);
+    }
+    // Written first and flushed, then cut to length: a shorter new log never
+    // shows the old one's tail cut off alone.
+    writeAll(fs, lock.fd, content);
+    fsyncOrThrow(fs, lock.fd);
+    if (fs.ftruncate(lock.fd, static_cast<off_t>(content.size())) != 0) throwErrno();
+    fsyncOrThrow(fs, lock.fd);
+}
+
+// Once the new log is durable, the in-place backup goes. Readers take it
+// while it is there, so the save has not succeeded before it has gone.
+void removeBackup(FileSystem& fs, int dirFd, const std::string& name) {
+    if (fs.unlinkat(dirFd, inPlaceBackupName(name).c_str(), 0) != 0) {
+        if (errno == ENOENT) return;
+        throwErrno();
+    }
+    syncFolder(fs, dirFd);
+}
+
+// Removes the new files of earlier saves of this log that were killed before
+// they finished. A file whose lock another process holds belongs to a save
+// still running and stays. Failures here fail no save.
+void removeLeftovers(FileSystem& fs, int dirFd, const std::string& name) {
+    std::vector<std::string> names;
+    if (fs.listFolder(dirFd, names) != 0) return;
+    for (const std::string& candidate : names) {
+        if (!isTempOf(candidate, name)) continue;
+        const int fd = fs.openat(dirFd, candidate.c_str(),
+                                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0);
+        if (fd < 0) continue;
+        ScopedFd file(fs, fd);
+        struct stat status;
+        if (fs.flock(fd, LOCK_EX | LOCK_NB) == 0 && fs.fstat(fd, &status) == 0 &&
+            S_ISREG(status.st_mode)) {
+            fs.unlinkat(dirFd, candidate.c_str(), 0);
+        }
+    }
+}
+
+void replaceFile(FileSystem& fs, const std::string& path, std::string_view content) {
+    const auto [folder, name] = splitPath(replacementTarget(path));
+    // The folder is needed open for its fsync; a save that could not make
+    // the new name durable would report success for what a power cut undoes.
+    const int dirFd = fs.open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+    if (dirFd < 0) throwErrno();
+    ScopedFd dir(fs, dirFd);
+
+    const LogLock lock = lockLog(fs, dirFd, name);
+    ScopedFd locked(fs, lock.fd);
+    if (lock.fd >= 0 && !S_ISREG(lock.status.st_mode)) {
+        // A device or pipe is written to, not replaced by a file.
+        writeAll(fs, lock.fd, content);
+        return;
+    }
+
+    OldLog old;
+    if (lock.fd >= 0) {
+        old = readOldLog(fs, dirFd, name, lock.status);
+        if (!old.complete) keepDamaged(fs, dirFd, name, old, false);
+    }
+    ScopedFd newLock(fs, -1);
+    if (!replaceAtomically(fs, dirFd, name, lock, content, newLock)) {
+        if (!old.complete) keepDamaged(fs, dirFd, name, old, true);
+        writeInPlace(fs, dirFd, name, lock, old, content);
+    }
+    removeBackup(fs, dirFd, name);
+    removeLeftovers(fs, dirFd, name);
+}
+
+// Reads the log file at path, whose status is given, into s.
+void readLogFile(const std::string& path, const struct stat& status, LogState& s, FileSystem& fs) {
+    // O_NONBLOCK keeps a pipe at the path from hanging the program.
+    const int fd = fs.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+    if (fd < 0) throwErrno();
+    ScopedFd file(fs, fd);
+    if (S_ISREG(status.st_mode) && static_cast<size_t>(status.st_size) > kMaxLogBytes) {
+        throw FileError::fromErrno(EFBIG);
+    }
+    // A device can give bytes without end; no log is that long.
+    size_t total = 0;
+    std::array<char, 4096> buffer;
+    FigByteStream in({}, [&]() -> std::string_view {
+        for (;;) {
+            const ssize_t count = fs.read(fd, buffer.data(), buffer.size());
+            if (count < 0) {
+                if (errno == EINTR) continue;
+                throwErrno();
+            }
+            total += static_cast<size_t>(count);
+            if (total > kMaxLogBytes) throw FileError::fromErrno(EFBIG);
+            return {buffer.data(), static_cast<size_t>(count)};
+        }
+    });
+    parseFigStream(in, s);
+}
 
 }  // namespace
 
@@ -148,121 +534,52 @@ std::string FigPath(std::string_view executablePath) {
     return std::string(executablePath) + ".fig";
 }
 
-std::string formatIntegerLine(int32_t value) { return std::to_string(value); }
-
-namespace {
-
-// The 23-character line; roundUp false cuts after the fifteenth digit instead.
-std::string numberLine(Extended value, bool roundUp) {
-    if (std::isnan(value)) throw FloatError(FloatError::Kind::Invalid);
-    if (std::isinf(value)) throw FloatError(FloatError::Kind::Overflow);
-
-    const char sign = std::signbit(value) ? '-' : ' ';
-    const Extended magnitude = std::fabs(value);
-    if (magnitude == 0) return sign + std::string("0.00000000000000E+0000");
-
-    auto [digits, exponent] = truncatedDigits(magnitude);
-    // Round half up on the exact value: a sixteenth digit of 5 or more raises
-    // the fifteenth, and the carry runs through nines into the exponent.
-    if (roundUp && digits[kSignificantDigits] >= '5') {
-        int i = kSignificantDigits - 1;
-        while (i >= 0 && digits[i] == '9') digits[i--] = '0';
-        if (i >= 0) {
-            ++digits[i];
-        } else {
-            digits[0] = '1';
-            ++exponent;
-        }
-    }
-
-    char line[32];
-    std::snprintf(line, sizeof line, "%c%c.%.14sE%c%04d", sign, digits[0], &digits[1],
-                  exponent < 0 ? '-' : '+', std::abs(exponent));
-    return line;
+std::string damagedCopyName(const std::string& name, int number) {
+    return name + ".damaged" + (number > 1 ? "-" + std::to_string(number) : std::string());
 }
 
-}  // namespace
+std::string inPlaceBackupName(const std::string& name) { return "." + name + ".old"; }
 
-std::string formatNumberLine(Extended value) { return numberLine(value, true); }
-
-std::string formatDateLine(double date) {
-    // A date within half a unit of the 15th digit below the largest double
-    // would round to a text beyond the double range, which no longer reads
-    // back; such a date is cut to 15 digits instead, so the file stays readable.
-    std::string line = numberLine(date, true);
-    const TextNumber back = TextToExtended(line);
-    if (!back.accepted() || std::fabs(back.value) > std::numeric_limits<double>::max()) {
-        line = numberLine(date, false);
-    }
-    return line;
+void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop, int32_t windowLeft,
+                  FileSystem& fs) {
+    // Formed first: a value that cannot be written touches no file.
+    const std::string content = figFileContents(s, windowTop, windowLeft);
+    replaceFile(fs, path, content);
 }
 
-std::string figFileContents(const LogState& s, int32_t windowTop, int32_t windowLeft) {
-    std::string text;
-    auto addLine = [&text](const std::string& line) {
-        text += line;
-        text += "\r\n";
-    };
-    addLine(formatIntegerLine(windowTop));
-    addLine(formatIntegerLine(windowLeft));
-    addLine(formatIntegerLine(s.EntryCount));
-    for (double LogState::*date : kDateSlots) addLine(formatDateLine(s.*date));
-    for (Extended LogState::*number : kNumberSlots) addLine(formatNumberLine(s.*number));
-    return text;
+void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop,
+                  int32_t windowLeft) {
+    writeFigFile(path, s, windowTop, windowLeft, posixFileSystem());
 }
 
-FigByteStream::FigByteStream(std::string_view first, Refill refill)
-    : m_piece(first), m_refill(std::move(refill)) {}
+void readFigFile(const std::string& path, LogState& s, double today, FileSystem& fs) {
+    // Nothing at the path, or a folder there: no log yet. ENOTDIR means a
+    // part of the path is a file, so nothing can be at the path either.
+    struct stat status;
+    if (fs.stat(path.c_str(), &status) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) throwErrno();
+        SetEmptyLog(s, today);
+        return;
+    }
+    if (S_ISDIR(status.st_mode)) {
+        SetEmptyLog(s, today);
+        return;
+    }
 
-int FigByteStream::peek() {
-    if (m_ended) return -1;
-    while (m_pos == m_piece.size()) {
-        m_piece = m_refill ? m_refill() : std::string_view();
-        m_pos = 0;
-        if (m_piece.empty()) {
-            m_ended = true;
-            return -1;
-        }
+    // A save writing in place was cut short: until a save ends, the log is
+    // the backup that save kept.
+    const auto [folder, name] = splitPath(replacementTarget(path));
+    const std::string backup = folder + "/" + inPlaceBackupName(name);
+    struct stat backupStatus;
+    if (fs.stat(backup.c_str(), &backupStatus) == 0 && S_ISREG(backupStatus.st_mode)) {
+        readLogFile(backup, backupStatus, s, fs);
+        return;
     }
-    const int byte = static_cast<unsigned char>(m_piece[m_pos]);
-    if (byte == kEndOfFileByte) {
-        m_ended = true;
-        return -1;
-    }
-    return byte;
+    readLogFile(path, status, s, fs);
 }
 
-void parseFigStream(FigByteStream& in, LogState& s) {
-    // Bytes of code 32 or less separate tokens: blanks, tabs, CR, LF, controls.
-    auto isSeparator = [](int byte) { return byte <= 32; };  // the end (-1) included
-
-    for (int line = 1; line <= kLineCount; ++line) {
-        int byte;
-        while ((byte = in.peek()) >= 0 && isSeparator(byte)) in.take();
-
-        // At most 32 or 64 bytes; the rest of a longer run counts as the rest of the line.
-        const size_t limit = line <= kIntegerLines ? kIntegerTokenLimit : kNumberTokenLimit;
-        std::string token;
-        while (token.size() < limit && !isSeparator(byte = in.peek())) {
-            token.push_back(static_cast<char>(byte));
-            in.take();
-        }
-        storeLine(line, token, s);
-        if (line == kLineCount) break;  // nothing after the last line is read
-
-        // The rest of the line runs up to and including the next LF. A CR ends
-        // it only before an LF or at the end, which the LF and the end already
-        // do; a CR before anything else is passed over like any other byte.
-        while ((byte = in.peek()) >= 0) {
-            in.take();
-            if (byte == '\n') break;
-        }
-    }
-}
-
-void parseFigBytes(std::string_view bytes, LogState& s) {
-    FigByteStream in(bytes, nullptr);
-    parseFigStream(in, s);
+void readFigFile(const std::string& path, LogState& s, double today) {
+    readFigFile(path, s, today, posixFileSystem());
 }
 
 }  // namespace tankrel

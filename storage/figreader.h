@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: MIT
 #pragma once
-// The reader of the log file, shared by parseFigBytes (bytes in memory) and
-// readFigFile (bytes read from the file in pieces).
+// The reader of the log file's bytes, whether they are in memory or read from
+// the file in pieces.
 
 #include <functional>
 #include <string_view>
@@ -30,9 +31,15 @@ private:
     bool m_ended = false;
 };
 
-// Reads the 28 lines into s. Throws FileError 106 for a rejected token and
-// FloatError "Floating point overflow" for a number beyond its slot's range;
-// the failing slot keeps its value, the slots before it hold their new values.
-void parseFigStream(FigByteStream& in, LogState& s);
+// Reads the 28 lines into s, with the reader's token and line rules. A
+// rejected token throws FileError 106 and a number beyond its slot's range
+// FloatError "Floating point overflow"; the failing slot keeps its value, the
+// slots of the lines before it hold their new values. Returns whether every
+// line had a token, false when the data ended before the 28th.
+bool parseFigStream(FigByteStream& in, LogState& s);
+bool parseFigBytes(std::string_view bytes, LogState& s);
+
+// Whether the bytes read as a whole log: no error and a token on all 28 lines.
+bool isCompleteLog(std::string_view bytes);
 
 }  // namespace tankrel

@@ -1,8 +1,44 @@
+// SPDX-License-Identifier: MIT
 #include "storage/fileerror.h"
 
 #include <cerrno>
 
 namespace tankrel {
+
+namespace {
+
+// The codes that have a text of their own.
+constexpr int kFileNotFound = 2;
+constexpr int kInvalidFilename = 3;
+constexpr int kTooManyOpenFiles = 4;
+constexpr int kFileAccessDenied = 5;
+constexpr int kReadBeyondEndOfFile = 100;
+constexpr int kDiskFull = 101;
+
+std::string ioErrorText(int code) { return "I/O error " + std::to_string(code); }
+
+// The errno values that have a code of their own; 0 for every other errno.
+int namedCodeForErrno(int err) {
+    switch (err) {
+        case ENOENT:
+            return kFileNotFound;
+        case ENOTDIR:
+        case ENAMETOOLONG:
+            return kInvalidFilename;
+        case EMFILE:
+        case ENFILE:
+            return kTooManyOpenFiles;
+        case EACCES:
+        case EPERM:
+        case EROFS:
+        case EISDIR:
+            return kFileAccessDenied;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
 
 FileError::FileError(int code) : Error(textFor(code)), m_code(code) {}
 
@@ -10,49 +46,24 @@ FileError::FileError(int code, const std::string& text) : Error(text), m_code(co
 
 std::string FileError::textFor(int code) {
     switch (code) {
-        case 2:
+        case kFileNotFound:
             return "File not found";
-        case 3:
+        case kInvalidFilename:
             return "Invalid filename";
-        case 4:
+        case kTooManyOpenFiles:
             return "Too many open files";
-        case 5:
+        case kFileAccessDenied:
             return "File access denied";
-        case 100:
+        case kReadBeyondEndOfFile:
             return "Read beyond end of file";
-        case 101:
+        case kDiskFull:
             return "Disk full";
         case kInvalidNumericInput:
             return "Invalid numeric input";
         default:
-            return "I/O error " + std::to_string(code);
+            return ioErrorText(code);
     }
 }
-
-namespace {
-
-// The errno values that have a code of their own; 0 for every other errno.
-int namedCodeForErrno(int err) {
-    switch (err) {
-        case ENOENT:
-            return 2;
-        case ENOTDIR:
-        case ENAMETOOLONG:
-            return 3;
-        case EMFILE:
-        case ENFILE:
-            return 4;
-        case EACCES:
-        case EPERM:
-        case EROFS:
-        case EISDIR:
-            return 5;
-        default:
-            return 0;
-    }
-}
-
-}  // namespace
 
 int FileError::codeForErrno(int err) {
     const int named = namedCodeForErrno(err);
@@ -61,7 +72,7 @@ int FileError::codeForErrno(int err) {
 
 std::string FileError::textForErrno(int err) {
     const int named = namedCodeForErrno(err);
-    return named != 0 ? textFor(named) : "I/O error " + std::to_string(err);
+    return named != 0 ? textFor(named) : ioErrorText(err);
 }
 
 }  // namespace tankrel

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Errors of the log file, with the numeric code and the text shown to the user.
 
@@ -11,9 +12,8 @@ class FileError : public Error {
 public:
     explicit FileError(int code);
     int code() const { return m_code; }
-    // 2 "File not found", 3 "Invalid filename", 4 "Too many open files",
-    // 5 "File access denied", 100 "Read beyond end of file", 101 "Disk full",
-    // 106 "Invalid numeric input", anything else "I/O error <code>".
+    // The text shown for a code: its own for the named codes, otherwise
+    // "I/O error <code>".
     static std::string textFor(int code);
     // The code reported for a failed system call's errno.
     static int codeForErrno(int err);
@@ -29,6 +29,7 @@ private:
     int m_code;
 };
 
+// The code of a token that its line's rule rejects.
 inline constexpr int kInvalidNumericInput = 106;
 
 }  // namespace tankrel

@@ -1,11 +1,16 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The system calls the log file makes, gathered in one class so tests can make
-// a chosen step fail. The base class calls POSIX directly; a test derives from
-// it and overrides the step it wants to break. Every function behaves like the
-// POSIX call of the same name: -1 (or a negative count) with errno set on failure.
+// a chosen step fail or stand in a file system of their own. The base class
+// calls POSIX directly; a test derives from it and overrides the steps it
+// wants. Every function behaves like the POSIX call of the same name: -1 (or a
+// negative count) with errno set on failure.
 
 #include <sys/stat.h>
 #include <sys/types.h>
+
+#include <string>
+#include <vector>
 
 namespace tankrel {
 
@@ -14,16 +19,25 @@ public:
     virtual ~FileSystem() = default;
 
     virtual int open(const char* path, int flags, mode_t mode);
+    virtual int openat(int dirFd, const char* name, int flags, mode_t mode);
     virtual ssize_t read(int fd, void* buffer, size_t count);
     virtual ssize_t write(int fd, const void* buffer, size_t count);
     virtual int fsync(int fd);
     virtual int close(int fd);
     virtual int rename(const char* from, const char* to);
+    virtual int renameat(int fromDirFd, const char* from, int toDirFd, const char* to);
+    virtual int linkat(int fromDirFd, const char* from, int toDirFd, const char* to, int flags);
     virtual int unlink(const char* path);
+    virtual int unlinkat(int dirFd, const char* name, int flags);
     virtual int stat(const char* path, struct stat* status);
     virtual int fstat(int fd, struct stat* status);
+    virtual int fstatat(int dirFd, const char* name, struct stat* status, int flags);
     virtual int fchmod(int fd, mode_t mode);
+    virtual int fchown(int fd, uid_t owner, gid_t group);
+    virtual int ftruncate(int fd, off_t length);
     virtual int flock(int fd, int operation);
+    // The names in the open folder dirFd, without "." and "..".
+    virtual int listFolder(int dirFd, std::vector<std::string>& names);
 };
 
 // The plain POSIX calls, used when no other FileSystem is given.

@@ -14,7 +14,8 @@
 #include <vector>
 
 #include "engine/logbook.h"
-#include "storage/figfile.h"
+#include "storage/figformat.h"
+#include "storage/figreader.h"
 #include "ui/displaytable.h"
 
 namespace tankrel::test {

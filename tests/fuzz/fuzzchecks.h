@@ -32,7 +32,7 @@
 #include "engine/roundingmode.h"
 #include "engine/logstate.h"
 #include "engine/texttoextended.h"
-#include "storage/figfile.h"
+#include "storage/figformat.h"
 #include "storage/figreader.h"
 #include "storage/fileerror.h"
 #include "tests/support/extendedvalues.h"

@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: MIT
 // Reading and saving the log file on disk: no file, open and read failures,
 // the safe replacement of the old file, its permission bits and its lock.
 
 #include "storage/figfile.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -11,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -19,6 +22,8 @@
 #include <string>
 
 #include "engine/errors.h"
+#include "storage/figformat.h"
+#include "storage/figreader.h"
 #include "storage/filesystem.h"
 #include "storagetestutil.h"
 
@@ -26,7 +31,12 @@ namespace tankrel {
 namespace {
 
 constexpr double kToday = 45200;
-const char* const kOldBytes = "old log\r\n";
+// A whole log other than the example, so that a save replacing it keeps no copy.
+const std::string kOldBytes = [] {
+    LogState old = test::exampleLog();
+    old.EntryCount = 7;
+    return figFileContents(old, 1, 2);
+}();
 
 // Runs f, which must throw FileError; returns it.
 FileError expectFileError(const std::function<void()>& f) {
@@ -88,11 +98,13 @@ TEST_F(FigFileTest, EmptyFileReadsAsZerosWithWindowAtOrigin) {
     EXPECT_TRUE(test::sameLineValues(test::lineValues(s), {}));
 }
 
-// Blank padding may push the last line any distance; it is still read.
+// Blank padding may push the last line any distance within the largest log;
+// it is still read.
 TEST_F(FigFileTest, LastLineFarBehindBlankPaddingIsRead) {
     std::string bytes = test::exampleFileBytes();
     const size_t lastLine = bytes.size() - 25;
-    bytes.insert(lastLine, std::string(3 << 20, ' '));
+    bytes.insert(lastLine, std::string(kMaxLogBytes - bytes.size(), ' '));
+    ASSERT_EQ(bytes.size(), kMaxLogBytes);
     bytes.replace(bytes.size() - 25, 23, " 7.50000000000000E+0000");
     test::writeBytes(path(), bytes);
     LogState s;
@@ -185,7 +197,8 @@ TEST_F(FigFileTest, WritesTheExampleFile) {
 }
 
 TEST_F(FigFileTest, SaveReplacesTheOldFileAndReadsBack) {
-    test::writeBytes(path(), std::string(5000, 'x'));  // longer than the new content
+    // A whole log longer than the new content.
+    test::writeBytes(path(), std::string(5000, ' ') + test::exampleFileBytes());
     LogState s = test::exampleLog();
     s.Fuel2 = -0.0L;
     s.TotalCost = 1234.56L;
@@ -278,6 +291,7 @@ class WriteSeam : public FileSystem {
 public:
     enum class Step {
         None,
+        OpenFolder,
         OpenOld,
         Flock,
         CreateNew,
@@ -298,15 +312,20 @@ public:
     int writes = 0;
 
     int open(const char* p, int flags, mode_t mode) override {
-        const bool create = (flags & O_CREAT) != 0;
-        const bool folder = (flags & O_DIRECTORY) != 0;
-        if (hits(create ? Step::CreateNew : folder ? Step::None : Step::OpenOld)) return fail();
+        if ((flags & O_DIRECTORY) != 0 && hits(Step::OpenFolder)) return fail();
         const int fd = FileSystem::open(p, flags, mode);
+        if ((flags & O_DIRECTORY) != 0) m_folderFd = fd;
+        return fd;
+    }
+    int openat(int dirFd, const char* p, int flags, mode_t mode) override {
+        const bool create = (flags & O_CREAT) != 0;
+        const bool forWriting = (flags & O_ACCMODE) == O_WRONLY;
+        if (hits(create ? Step::CreateNew : forWriting ? Step::OpenOld : Step::None)) return fail();
+        const int fd = FileSystem::openat(dirFd, p, flags, mode);
         if (create && fd >= 0) {
             newPath = p;
             m_newFd = fd;
         }
-        if (folder) m_folderFd = fd;
         return fd;
     }
     int flock(int fd, int operation) override {
@@ -330,8 +349,8 @@ public:
         if (fd == m_newFd && hits(Step::CloseNew)) return fail();
         return result;
     }
-    int rename(const char* from, const char* to) override {
-        return hits(Step::Rename) ? fail() : FileSystem::rename(from, to);
+    int renameat(int fromDirFd, const char* from, int toDirFd, const char* to) override {
+        return hits(Step::Rename) ? fail() : FileSystem::renameat(fromDirFd, from, toDirFd, to);
     }
 
 private:
@@ -385,6 +404,9 @@ using Step = WriteSeam::Step;
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailedSave,
     ::testing::Values(
+        // Without the folder open, the new name could not be made durable.
+        SaveFault{"FolderCannotBeOpened", Step::OpenFolder, 1, EACCES, SIZE_MAX, 5,
+                  "File access denied"},
         SaveFault{"OldFileNotWritable", Step::OpenOld, 1, EACCES, SIZE_MAX, 5,
                   "File access denied"},
         SaveFault{"OldFileOnReadOnlyDisk", Step::OpenOld, 1, EROFS, SIZE_MAX, 5,
@@ -401,7 +423,7 @@ INSTANTIATE_TEST_SUITE_P(
         SaveFault{"QuotaOnWrite", Step::Write, 1, EDQUOT, SIZE_MAX, 122, "I/O error 122"},
         SaveFault{"FlushToDisk", Step::Fsync, 1, EIO, SIZE_MAX, 5, "I/O error 5"},
         SaveFault{"CloseNewFile", Step::CloseNew, 1, EIO, SIZE_MAX, 5, "I/O error 5"},
-        SaveFault{"Rename", Step::Rename, 1, EBUSY, SIZE_MAX, 16, "I/O error 16"}),
+        SaveFault{"Rename", Step::Rename, 1, EIO, SIZE_MAX, 5, "I/O error 5"}),
     [](const ::testing::TestParamInfo<SaveFault>& info) { return info.param.name; });
 
 TEST_F(FigFileTest, ShortAndInterruptedWritesStillWriteEverything) {
@@ -504,6 +526,142 @@ TEST_F(FigFileTest, SaveLocksTheFileThatIsAtThePathNow) {
     EXPECT_EQ(seam.locks, 2);
     EXPECT_EQ(test::readBytes(path()), "other copy\r\n");
     EXPECT_EQ(m_dir.entries(), onlyTheLog());
+}
+
+// ---- owner, group and saves in place ----
+
+struct stat statusOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status;
+}
+
+// Root replaces the file and hands the new one to the old owner and group.
+TEST_F(FigFileTest, SaveKeepsOwnerAndGroup) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    test::writeBytes(path(), kOldBytes);
+    ASSERT_EQ(::chown(path().c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(path().c_str(), 0640), 0);
+    writeFigFile(path(), test::exampleLog(), 10, 10);
+    const struct stat status = statusOf(path());
+    EXPECT_EQ(status.st_uid, 1234u);
+    EXPECT_EQ(status.st_gid, 5678u);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(test::readBytes(path()), test::exampleFileBytes());
+    EXPECT_EQ(m_dir.entries(), onlyTheLog());
+}
+
+// A user who may write the log but not give a file to its owner writes it in
+// place; the file keeps its owner, group and bits, and nothing is left over.
+TEST_F(FigFileTest, SaveByAnotherUserWritesInPlaceAndKeepsTheOwner) {
+    if (::geteuid() != 0) GTEST_SKIP() << "taking another user's identity needs root";
+    ASSERT_EQ(::chmod(m_dir.path().c_str(), 0777), 0);
+    test::writeBytes(path(), kOldBytes);
+    ASSERT_EQ(::chown(path().c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(path().c_str(), 0666), 0);
+    const ino_t inode = statusOf(path()).st_ino;
+
+    int result[2];
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(result[0]);
+        std::string outcome = "saved";
+        if (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0 ||
+            ::setresuid(65534, 65534, 65534) != 0) {
+            outcome = "skip: the system refuses to switch to user 65534";
+        } else if (::access(m_dir.path().c_str(), W_OK | X_OK) != 0) {
+            outcome = "skip: user 65534 cannot reach the temporary folder";
+        } else {
+            try {
+                writeFigFile(path(), test::exampleLog(), 10, 10);
+            } catch (const std::exception& e) {
+                outcome = e.what();
+            }
+        }
+        (void)!::write(result[1], outcome.data(), outcome.size());
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    char buffer[128];
+    const ssize_t n = ::read(result[0], buffer, sizeof buffer);
+    ::close(result[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_GT(n, 0);
+    const std::string outcome(buffer, static_cast<size_t>(n));
+    if (outcome.rfind("skip: ", 0) == 0) GTEST_SKIP() << outcome.substr(6);
+    EXPECT_EQ(outcome, "saved");
+
+    const struct stat after = statusOf(path());
+    EXPECT_EQ(after.st_uid, 1234u);
+    EXPECT_EQ(after.st_gid, 5678u);
+    EXPECT_EQ(after.st_mode & 07777, 0666u);
+    EXPECT_EQ(after.st_ino, inode);
+    EXPECT_EQ(test::readBytes(path()), test::exampleFileBytes());
+    EXPECT_EQ(m_dir.entries(), onlyTheLog());
+}
+
+// A file that cannot be renamed onto (a file bind-mounted at the path, or
+// another file system) is written in place.
+TEST_F(FigFileTest, LogThatCannotBeRenamedOntoIsWrittenInPlace) {
+    for (int err : {EBUSY, EXDEV}) {
+        SCOPED_TRACE(err);
+        test::writeBytes(path(), std::string(3000, ' ') + kOldBytes);  // longer than the new log
+        const ino_t inode = statusOf(path()).st_ino;
+        WriteSeam seam;
+        seam.failStep = Step::Rename;
+        seam.failErrno = err;
+        writeFigFile(path(), test::exampleLog(), 10, 10, seam);
+        EXPECT_EQ(statusOf(path()).st_ino, inode);
+        EXPECT_EQ(test::readBytes(path()), test::exampleFileBytes());
+        EXPECT_EQ(m_dir.entries(), onlyTheLog());
+    }
+}
+
+TEST_F(FigFileTest, FirstSaveThatCannotRenameFails) {
+    WriteSeam seam;
+    seam.failStep = Step::Rename;
+    seam.failErrno = EBUSY;
+    const FileError e =
+        expectFileError([&] { writeFigFile(path(), test::exampleLog(), 10, 10, seam); });
+    EXPECT_STREQ(e.what(), "I/O error 16");
+    EXPECT_TRUE(m_dir.entries().empty());
+}
+
+// The new file's name is longer than the log's; a path near the system's
+// limit must still save.
+TEST_F(FigFileTest, LogPathNearTheLengthLimitSaves) {
+    std::string folder = m_dir.path();
+    const std::string part(200, 'd');
+    while (folder.size() + part.size() + 20 < PATH_MAX - 1) {
+        folder += "/" + part;
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0) << folder.size();
+    }
+    const std::string log = folder + "/" + std::string(PATH_MAX - 2 - folder.size(), 'f');
+    ASSERT_EQ(log.size(), size_t{PATH_MAX - 1});
+    writeFigFile(log, test::exampleLog(), 10, 10);
+    LogState s;
+    readFigFile(log, s, kToday);
+    EXPECT_EQ(s.StartOdo, 35123);
+    writeFigFile(log, test::exampleLog(), 20, 10);
+    readFigFile(log, s, kToday);
+    EXPECT_EQ(s.SavedTop, 20);
+}
+
+// With no log yet, the folder is what two first saves lock: the later one
+// fails and writes nothing.
+TEST_F(FigFileTest, FirstSaveFailsWhileAnotherFirstSaveRuns) {
+    const int folder = ::open(m_dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(folder, 0);
+    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    const FileError e = expectFileError([&] { writeFigFile(path(), test::exampleLog(), 10, 10); });
+    EXPECT_STREQ(e.what(), "I/O error 11");
+    EXPECT_TRUE(m_dir.entries().empty());
+    ::close(folder);
+    writeFigFile(path(), test::exampleLog(), 10, 10);
+    EXPECT_EQ(test::readBytes(path()), test::exampleFileBytes());
 }
 
 }  // namespace

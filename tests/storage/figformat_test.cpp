@@ -13,6 +13,8 @@
 #include "engine/errors.h"
 #include "engine/roundingmode.h"
 #include "storage/figfile.h"
+#include "storage/figformat.h"
+#include "storage/figreader.h"
 #include "storagetestutil.h"
 
 namespace tankrel {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the bytes of a log file: tokens, line ends, the end of the file,
 // the integer rule, number tokens and what a failure leaves in the log.
 
@@ -12,7 +13,9 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "storage/figfile.h"
+#include "storage/figformat.h"
+#include "storage/figreader.h"
+#include "storage/fileerror.h"
 #include "storagetestutil.h"
 
 namespace tankrel {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "storage/fileerror.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers shared by the storage tests: a scratch folder, whole-file reads and
 // writes, and comparison of logs slot by slot.

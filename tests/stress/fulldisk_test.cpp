@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving on a disk with no room left fails with "I/O error 28" and keeps the
 // old log as it was; once there is room again the next save goes through.
 
@@ -18,8 +19,6 @@
 namespace tankrel::stress {
 namespace {
 
-const char* const kLogName = "tankrel.fig";
-
 // Runs the save, which must fail with the full-disk error.
 void expectDiskFull(const std::string& path, const SavedLog& log, FileSystem& fs) {
     try {
@@ -29,12 +28,6 @@ void expectDiskFull(const std::string& path, const SavedLog& log, FileSystem& fs
         EXPECT_EQ(e.code(), ENOSPC);
         EXPECT_STREQ(e.what(), "I/O error 28");
     }
-}
-
-void expectReadsBack(const std::string& path, const SavedLog& log) {
-    LogState read;
-    readFigFile(path, read, 0);
-    EXPECT_TRUE(test::sameLineValues(test::lineValues(read), log.values()));
 }
 
 struct FullDiskCase {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // System calls of a save that can end the process in the middle: the seam
 // records each call by name and, when armed, raises SIGKILL at the n-th one,
@@ -27,13 +28,16 @@ public:
         : m_killAt(killAt), m_when(when), m_reportFd(reportFd) {}
 
     std::vector<std::string> calls;  // in order: "open", "create", "write", "rename", ...
-    std::string createdPath;         // the new file the save created
+    std::string createdPath;         // the name of the new file the save created
 
     int open(const char* path, int flags, mode_t mode) override {
+        const char* name = (flags & O_DIRECTORY) ? "open-folder" : "open";
+        return step(name, [&] { return FileSystem::open(path, flags, mode); });
+    }
+    int openat(int dirFd, const char* path, int flags, mode_t mode) override {
         const bool create = (flags & O_CREAT) != 0;
-        const char* name = create ? "create" : (flags & O_DIRECTORY) ? "open-folder" : "open";
-        return step(name, [&] {
-            const int fd = FileSystem::open(path, flags, mode);
+        return step(create ? "create" : "open", [&] {
+            const int fd = FileSystem::openat(dirFd, path, flags, mode);
             if (create && fd >= 0) createdPath = path;
             return fd;
         });
@@ -61,6 +65,32 @@ public:
             if (result == 0) m_renamed = true;
             return result;
         });
+    }
+    int renameat(int fromDirFd, const char* from, int toDirFd, const char* to) override {
+        return step("rename", [&] {
+            const int result = FileSystem::renameat(fromDirFd, from, toDirFd, to);
+            if (result == 0) m_renamed = true;
+            return result;
+        });
+    }
+    int linkat(int fromDirFd, const char* from, int toDirFd, const char* to, int flags) override {
+        return step("link",
+                    [&] { return FileSystem::linkat(fromDirFd, from, toDirFd, to, flags); });
+    }
+    int unlinkat(int dirFd, const char* path, int flags) override {
+        return step("unlink", [&] { return FileSystem::unlinkat(dirFd, path, flags); });
+    }
+    int fstatat(int dirFd, const char* path, struct stat* status, int flags) override {
+        return step("stat", [&] { return FileSystem::fstatat(dirFd, path, status, flags); });
+    }
+    int fchown(int fd, uid_t owner, gid_t group) override {
+        return step("fchown", [&] { return FileSystem::fchown(fd, owner, group); });
+    }
+    int ftruncate(int fd, off_t length) override {
+        return step("ftruncate", [&] { return FileSystem::ftruncate(fd, length); });
+    }
+    int listFolder(int dirFd, std::vector<std::string>& names) override {
+        return step("list", [&] { return FileSystem::listFolder(dirFd, names); });
     }
     int unlink(const char* path) override {
         return step("unlink", [&] { return FileSystem::unlink(path); });

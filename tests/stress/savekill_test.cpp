@@ -1,13 +1,16 @@
+// SPDX-License-Identifier: MIT
 // A save killed at any moment leaves the log file whole: byte for byte the
 // log before the save or the log after it, never a mix, a cut-off file or no
 // file; and whatever the killed save left behind does not stop the next one.
 
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,8 +22,6 @@ namespace tankrel::stress {
 namespace {
 
 using When = KillSeam::When;
-
-const char* const kLogName = "tankrel.fig";
 
 const char* whenName(When when) {
     switch (when) {
@@ -38,19 +39,9 @@ void save(const std::string& path, const SavedLog& log) {
     writeFigFile(path, log.state, log.top, log.left);
 }
 
-void expectReadsBack(const std::string& path, const SavedLog& log) {
-    LogState read;
-    readFigFile(path, read, 0);
-    EXPECT_TRUE(test::sameLineValues(test::lineValues(read), log.values()));
-}
-
-// Everything beside the log is a new file of a killed save, under its own name.
-void expectOnlyTempFilesBeside(const test::TempDir& dir) {
-    for (const std::string& name : dir.entries()) {
-        if (name != kLogName) {
-            EXPECT_TRUE(isTempName(name, kLogName)) << name;
-        }
-    }
+// The saves after the kills have removed what the killed saves left behind.
+void expectOnlyTheLog(const test::TempDir& dir) {
+    EXPECT_EQ(dir.entries(), std::set<std::string>{kLogName});
 }
 
 struct KillCase {
@@ -129,6 +120,13 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewLogWholeAtEveryCall) {
                 onDisk >= 0 ? std::optional(logs[onDisk].bytes()) : std::nullopt;
             ASSERT_EQ(fileBytes(path), expected) << (renamed ? "after" : "before") << " the rename";
             if (onDisk >= 0) expectReadsBack(path, logs[onDisk]);
+            // What the killed save left is its new file, under a name the
+            // next save recognises as a leftover.
+            for (const std::string& name : dir.entries()) {
+                if (name != kLogName) {
+                    EXPECT_TRUE(isTempName(name, kLogName)) << name;
+                }
+            }
 
             // The next save, by another process, beside what the killed one left.
             const int after = onDisk == 0 ? 1 : 0;
@@ -143,7 +141,7 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewLogWholeAtEveryCall) {
         }
     }
     EXPECT_GE(kills, 2 * callCount);
-    expectOnlyTempFilesBeside(dir);
+    expectOnlyTheLog(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, KilledSave,
@@ -197,13 +195,15 @@ TEST(KilledSaveLoop, KillsAtUnplannedMomentsLeaveAWholeLog) {
     }
     ASSERT_NO_THROW(save(path, logs[0]));
     EXPECT_EQ(fileBytes(path), bytes[0]);
-    expectOnlyTempFilesBeside(dir);
+    expectOnlyTheLog(dir);
 }
 
 // A process that was killed during a save left its new file behind; a later
 // process that gets the same process id would pick the same names for its own
-// new files, and has to step past the ones taken.
-TEST(StrayTempFiles, NamesLeftByAnEarlierProcessWithTheSameIdAreSkipped) {
+// new files, and has to step past the ones taken. A taken name whose file is
+// locked belongs to a save still running and is left alone; the others are
+// leftovers of saves that ended, and the save removes them once it is done.
+TEST(StrayTempFiles, NamesTakenAreSkippedAndLeftoversOfEndedSavesRemoved) {
     test::TempDir dir;
     const std::string path = dir.file(kLogName);
     const SavedLog old = numberedLog(1, 1);
@@ -220,17 +220,33 @@ TEST(StrayTempFiles, NamesLeftByAnEarlierProcessWithTheSameIdAreSkipped) {
     const std::string prefix =
         dir.file("." + std::string(kLogName) + "." + std::to_string(::getpid()) + "-");
     std::vector<std::string> strays;
+    std::vector<int> running;  // locked, as a save under way holds its new file
     for (int next = counter + 1; next <= counter + 5; ++next) {
         strays.push_back(prefix + std::to_string(next) + ".tmp");
         test::writeBytes(strays.back(), fresh.bytes().substr(0, 100 * (next - counter)));
+        if (next % 2 == 0) {
+            running.push_back(::open(strays.back().c_str(), O_RDONLY | O_CLOEXEC));
+            ASSERT_EQ(::flock(running.back(), LOCK_EX | LOCK_NB), 0);
+        }
     }
+    // A leftover of another process, and a file that only looks like one.
+    const std::string otherProcess = dir.file("." + std::string(kLogName) + ".1-7.tmp");
+    const std::string lookalike = dir.file("." + std::string(kLogName) + ".x-7.tmp");
+    test::writeBytes(otherProcess, "left over");
+    test::writeBytes(lookalike, "mine");
 
     ASSERT_NO_THROW(save(path, fresh));
     EXPECT_EQ(fileBytes(path), fresh.bytes());
     expectReadsBack(path, fresh);
     for (size_t i = 0; i < strays.size(); ++i) {
-        EXPECT_EQ(fileBytes(strays[i]), fresh.bytes().substr(0, 100 * (i + 1))) << strays[i];
+        const bool locked = (counter + 1 + i) % 2 == 0;
+        const std::optional<std::string> expected =
+            locked ? std::optional(fresh.bytes().substr(0, 100 * (i + 1))) : std::nullopt;
+        EXPECT_EQ(fileBytes(strays[i]), expected) << strays[i];
     }
+    EXPECT_EQ(fileBytes(otherProcess), std::nullopt);
+    EXPECT_EQ(fileBytes(lookalike), "mine");
+    for (int fd : running) ::close(fd);
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The fault tests run in a mount namespace of their own where the system
 // allows it, so a tmpfs that a test mounts goes away with the process.
 

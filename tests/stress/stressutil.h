@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Helpers of the fault tests: forked children that are always reaped, pipes,
 // logs that differ from each other, whole-file reads that tell a missing file
@@ -24,9 +25,13 @@
 
 #include "engine/logstate.h"
 #include "storage/figfile.h"
+#include "storage/figformat.h"
 #include "tests/storage/storagetestutil.h"
 
 namespace tankrel::stress {
+
+// The log's name in every stress test's folder.
+inline const char* const kLogName = "tankrel.fig";
 
 // One complete log as a save writes it: the log and the window position.
 struct SavedLog {
@@ -52,6 +57,13 @@ inline SavedLog numberedLog(int writer, int seq) {
     log.state.TotalFuel = 10.25L * (seq + 1) + writer;
     log.state.Odo2 = 35123 + 300 * (seq + 1);
     return log;
+}
+
+// The log at `path` reads back as `log`, value for value.
+inline void expectReadsBack(const std::string& path, const SavedLog& log) {
+    LogState read;
+    readFigFile(path, read, 0);
+    EXPECT_TRUE(test::sameLineValues(test::lineValues(read), log.values()));
 }
 
 // The file's bytes; nullopt when nothing is at the path.

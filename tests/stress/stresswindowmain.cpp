@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window's fault tests: a mount namespace of their own (entered
 // before Qt starts any thread), then Qt's offscreen platform unless
 // QT_QPA_PLATFORM says otherwise.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Two copies of the program saving one log: the file is always one whole log
 // of one of them; a save that finds the other copy's save under way fails with
 // "I/O error 11" and writes nothing.
@@ -22,8 +23,6 @@
 namespace tankrel::stress {
 namespace {
 
-const char* const kLogName = "tankrel.fig";
-
 // The first copy's system calls, stopped at one of them until the test lets
 // it go on: it reports "stopped" on one pipe and waits on another.
 class PauseSeam : public FileSystem {
@@ -32,16 +31,18 @@ public:
         : m_call(std::move(call)), m_after(after), m_stoppedFd(stoppedFd), m_goOnFd(goOnFd) {}
 
     int open(const char* path, int flags, mode_t mode) override {
-        const char* name = (flags & O_CREAT)       ? "create"
-                           : (flags & O_DIRECTORY) ? "open-folder"
-                                                   : "open";
+        const char* name = (flags & O_DIRECTORY) ? "open-folder" : "open";
         return step(name, [&] { return FileSystem::open(path, flags, mode); });
+    }
+    int openat(int dirFd, const char* path, int flags, mode_t mode) override {
+        return step((flags & O_CREAT) ? "create" : "open",
+                    [&] { return FileSystem::openat(dirFd, path, flags, mode); });
     }
     int flock(int fd, int operation) override {
         return step("flock", [&] { return FileSystem::flock(fd, operation); });
     }
-    int rename(const char* from, const char* to) override {
-        return step("rename", [&] { return FileSystem::rename(from, to); });
+    int renameat(int fromDirFd, const char* from, int toDirFd, const char* to) override {
+        return step("rename", [&] { return FileSystem::renameat(fromDirFd, from, toDirFd, to); });
     }
 
 private:
@@ -144,10 +145,56 @@ INSTANTIATE_TEST_SUITE_P(
         PauseCase{"OpenedNotYetLocked", "open", true, Old, 0, Second, First},
         PauseCase{"Locked", "flock", true, Old, EWOULDBLOCK, Old, First},
         PauseCase{"NewFileWrittenNotRenamed", "rename", false, Old, EWOULDBLOCK, Old, First},
-        // Once renamed, the first copy's log is in place and the lock it still
-        // holds is on the replaced file: the second copy's save goes through.
-        PauseCase{"Renamed", "rename", true, First, 0, Second, Second}),
+        // Once renamed, the first copy's log is in place, and the first copy
+        // holds it locked until its save has ended.
+        PauseCase{"Renamed", "rename", true, First, EWOULDBLOCK, First, First}),
     [](const ::testing::TestParamInfo<PauseCase>& info) { return info.param.name; });
+
+// Two copies press Setup at the same moment while no log exists yet: the
+// first holds the folder's lock, and the later one fails with
+// "I/O error 11" instead of being silently overwritten.
+TEST(TwoFirstSaves, TheLaterOneFailsWithErrorEleven) {
+    test::TempDir dir;
+    const std::string path = dir.file(kLogName);
+    const SavedLog logs[3] = {numberedLog(0, 0), numberedLog(1, 1), numberedLog(2, 2)};
+    // Stopped once it holds the lock, before it creates its new file, and
+    // before it renames that file into place.
+    const std::pair<const char*, bool> stops[] = {
+        {"flock", true}, {"create", false}, {"rename", false}};
+    for (const auto& [call, after] : stops) {
+        SCOPED_TRACE(call);
+        Pipe stopped;
+        Pipe goOn;
+        Child first([&] {
+            stopped.closeRead();
+            goOn.closeWrite();
+            PauseSeam seam(call, after, stopped.writeFd(), goOn.readFd());
+            const SavedLog& log = logs[First];
+            writeFigFile(path, log.state, log.top, log.left, seam);
+            return 0;
+        });
+        stopped.closeWrite();
+        goOn.closeRead();
+        char byte;
+        ASSERT_EQ(stopped.readSome(&byte, 1), 1u);
+
+        std::string text;
+        try {
+            writeFigFile(path, logs[Second].state, logs[Second].top, logs[Second].left);
+        } catch (const FileError& e) {
+            text = e.what();
+        }
+        EXPECT_EQ(text, "I/O error 11");
+        EXPECT_EQ(fileBytes(path), std::nullopt);
+
+        goOn.closeWrite();
+        const int status = first.wait();
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
+        EXPECT_EQ(fileBytes(path), logs[First].bytes());
+        EXPECT_EQ(dir.entries(), std::set<std::string>{kLogName});
+        ASSERT_EQ(::unlink(path.c_str()), 0);
+    }
+}
 
 // What one save of a writer process came to.
 struct Outcome {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window on a disk with no room left: the error box says
 // "I/O error 28.", closing leaves the window open and the log file as it was,
 // and once there is room again the next close saves.
@@ -10,14 +11,13 @@
 #include <string>
 
 #include "storage/figfile.h"
+#include "storage/figformat.h"
 #include "stressutil.h"
 #include "tests/ui/uitestfixture.h"
 #include "ui/tankrelu.h"
 
 namespace tankrel::stress {
 namespace {
-
-const char* const kLogName = "tankrel.fig";
 
 class WindowOnAFullDisk : public test::WindowTest {
 protected:
