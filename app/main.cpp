@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tankrel: a running log of one vehicle's fuel purchases.
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The yardstick of the start-up benchmark: a plain Qt main window with the
 // same widgets as Tankrel's (menu bar with one menu and two commands, 14
 // labels, 12 single-line edits, a panel, 3 buttons, with the same fonts,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `make bench`: the start-up comparison, then every benchmark, then a summary
 // that sets the figures side by side against the goals:
 //   TextToExtended no slower than strtold;

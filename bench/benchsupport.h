@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // What the benchmarks share: a scratch folder beside the benchmark program
 // (where the program keeps its own log, so on the same disk), a LogWindow that

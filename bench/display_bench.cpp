@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The refresh of the fields: the twelve texts GeneralNumberText(RoundToPlaces())
 // on their own, and the main window's own UpdateDisplay on Qt's offscreen
 // platform, alone and with the repaint it causes.

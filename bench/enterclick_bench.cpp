@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One whole Enter click without a window: read the log file from disk, check
 // the three typed texts, compute, form the twelve field texts, write the file.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's text-to-number rule against glibc's strtold on the same
 // texts, and the log file's number line against snprintf("%.17Le").
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's start-up exactly as main() does it, up to the first shown
 // main window, then an orderly quit at the first turn of the event loop. The
 // log file is the one beside this executable. Run by the start-up benchmark.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Errors that end an event handler. The message is the exact text shown in the
 // error box, before the box appends its full stop.

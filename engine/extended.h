@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The 80-bit extended format every number of the log is kept and computed in,
 // and arithmetic that reports the x87 exceptions as errors instead of letting

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Setup, Enter, Undo and Reset: the four operations that change the fuel log.
 // They work on LogState and reach the window only through LogWindow, so every

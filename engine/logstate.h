@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The one record of the fuel log. Numbers are 80-bit extended; dates are
 // double day numbers counted from 30 December 1899 (day 0), always whole days.

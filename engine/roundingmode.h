@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Sets the floating-point rounding mode for one scope and restores the old one.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's one rule for turning text into a number: optional leading
 // blanks, one sign, digits with an optional "." and an optional exponent.

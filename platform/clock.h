@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Today's local calendar date as a day number (days since 30 December 1899).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Desktop services the window needs: the default beep, opening a web address,
 // and the decimal symbol of the user's regional settings.

@@ -1,12 +1,12 @@
+// SPDX-License-Identifier: MIT
 #include "platform/executablepath.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <vector>
-
 #include <stdexcept>
+#include <vector>
 
 namespace tankrel {
 
@@ -15,7 +15,8 @@ std::string executablePath() {
     for (;;) {
         const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
         if (n < 0) {
-            throw std::runtime_error(std::string("Cannot find the program's own path: ") + std::strerror(errno));
+            throw std::runtime_error(std::string("Cannot find the program's own path: ") +
+                                     std::strerror(errno));
         }
         if (static_cast<size_t>(n) < buffer.size()) {
             return std::string(buffer.data(), static_cast<size_t>(n));

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/qtdesktop.h"
 
 #include <QApplication>

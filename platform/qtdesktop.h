@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The desktop services of platform/desktop.h, carried out by Qt.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A single-line edit box that selects its whole text whenever it receives the
 // focus from the keyboard (Tab, Shift+Tab, a shortcut, or the program moving

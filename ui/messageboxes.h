@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The program's four message boxes: the warning box and the two questions that
 // the fill-up operations show, and the error box that reports an error which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // How a stored number becomes the text of a field: rounded to a count of
 // decimal places, then written in the shortest general form.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The help window: the program's instructions in a read-only memo. Created
 // hidden at start-up; the main window's Help command shows it. Closing only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Flow: the three input fields Edit1, Edit2, Edit9 (fuel, cost, odometer) -> TextToExtended ->
 // Setup/Enter/Undo/Reset on LogState (engine/logbook) -> RoundToPlaces and GeneralNumberText ->

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "engine/extended.h"
 
 #include <gtest/gtest.h>

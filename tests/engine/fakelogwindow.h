@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // A scripted stand-in for the main window: input texts, recorded boxes and
 // beeps, answers queued in advance, and a log file kept in memory in the real
@@ -25,9 +26,8 @@ public:
     explicit FakeLogWindow(LogState& log) : m_log(log) {}
 
     // What the user sees and does.
-    std::map<InputField, std::string> fields{{InputField::Fuel, "18.72"},
-                                              {InputField::Cost, "72.63"},
-                                              {InputField::Odometer, "35123"}};
+    std::map<InputField, std::string> fields{
+        {InputField::Fuel, "18.72"}, {InputField::Cost, "72.63"}, {InputField::Odometer, "35123"}};
     std::map<InputField, bool> selected;
     std::string button3 = "Setup";
     std::string counter = "#14";

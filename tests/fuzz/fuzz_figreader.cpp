@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: The log file reader on any bytes.
 // The properties are in fuzzchecks.h.
 

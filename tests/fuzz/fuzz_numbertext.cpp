@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: RoundToPlaces and GeneralNumberText on any finite value.
 // The properties are in fuzzchecks.h.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target: TextToExtended on any text.
 // The properties are in fuzzchecks.h.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // The properties the fuzzers check, shared by the libFuzzer targets and the
 // plain corpus replay. Each check takes one input of any bytes and returns an
@@ -29,8 +30,8 @@
 
 #include "engine/errors.h"
 #include "engine/extended.h"
-#include "engine/roundingmode.h"
 #include "engine/logstate.h"
+#include "engine/roundingmode.h"
 #include "engine/texttoextended.h"
 #include "storage/figformat.h"
 #include "storage/figreader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Replays fuzzing corpora without libFuzzer: every file of the given folders
 // (or the given files) goes through the same check as in the fuzzer.
 //

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs each libFuzzer target of tests/fuzz for a while (`make fuzz` calls it).
 #
 #   tests/fuzz/run-fuzzers.sh <fuzz build folder> <seconds per target> [target...]

@@ -1,7 +1,7 @@
+// SPDX-License-Identifier: MIT
 #include "platform/executablepath.h"
 
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 namespace tankrel {

@@ -1,5 +1,8 @@
+// SPDX-License-Identifier: MIT
 // The text the log file is written in: number lines, integer lines, the whole
 // file, and the file's path.
+
+#include "storage/figformat.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +16,6 @@
 #include "engine/errors.h"
 #include "engine/roundingmode.h"
 #include "storage/figfile.h"
-#include "storage/figformat.h"
 #include "storage/figreader.h"
 #include "storagetestutil.h"
 

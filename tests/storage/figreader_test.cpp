@@ -2,6 +2,8 @@
 // Reading the bytes of a log file: tokens, line ends, the end of the file,
 // the integer rule, number tokens and what a failure leaves in the log.
 
+#include "storage/figreader.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -14,7 +16,6 @@
 
 #include "engine/errors.h"
 #include "storage/figformat.h"
-#include "storage/figreader.h"
 #include "storage/fileerror.h"
 #include "storagetestutil.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Expected extended values for the tests: the value a decimal text stands for,
 // and a bit-for-bit comparison that tells -0 from 0 and ignores padding.

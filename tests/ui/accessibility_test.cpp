@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What screen readers are given, read through Qt's accessibility interfaces:
 // the fields' names and their labels, the counter, buttons and menu, the
 // message boxes and the help text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A whole log driven through the real window: typing into the fields,
 // clicking the buttons, answering the questions, then reading the file.
 

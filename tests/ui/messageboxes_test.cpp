@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The application title, the error box's full stop, the regional decimal
 // symbol rule, and the Qt message boxes themselves (answered by a timer from
 // inside their event loop).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/numbertext.h"
 
 #include <gtest/gtest.h>

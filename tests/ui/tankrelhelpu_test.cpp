@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The help window: its text, its first placement and its later showings.
 
 #include "ui/tankrelhelpu.h"

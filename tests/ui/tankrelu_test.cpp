@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main window: start-up from the log file, the refresh, closing, layout,
 // keyboard order and the menu. The operations behind the buttons are tested
 // in the engine's tests; here only their wiring to the window is.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Fakes for the services the main window is given, and a fixture that points
 // the window at a log file in a temporary folder. Message boxes are scripted:

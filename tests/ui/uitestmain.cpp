@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Window tests run on Qt's offscreen platform unless another one is chosen,
 // so they need no display.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 // Runs `inspect` on the message box once its event loop runs. A box that
 // nothing answers is closed after a second, so the test fails instead of
