@@ -121,7 +121,9 @@ QPushButton* makeButton(QWidget* parent, const char* name, int left, int top,
     button->setFont(arialBold(16));
     button->setGeometry(left, top, 74, 25);
     button->setFocusPolicy(focus);
-    button->setAutoDefault(false);
+    // None is the window's default button, but the focused one takes Enter as
+    // well as Space, as buttons do on the desktop the window was drawn for.
+    button->setAutoDefault(true);
     button->setDefault(false);
     setColors(button, kWindowText, QPalette::ButtonText, kBtnFace, QPalette::Button);
     return button;

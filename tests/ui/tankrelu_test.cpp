@@ -367,6 +367,27 @@ TEST_F(FocusTest, TabCyclesTheFourTabStopsBothWays) {
     }
 }
 
+// Typed and pressed from the keyboard alone: Tab to the button, then Enter,
+// the keypad's Enter or Space. Enter in an edit box presses nothing.
+TEST_F(FocusTest, FocusedButtonIsPressedByEnterOrSpace) {
+    for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(QTest::toString(key));
+        auto w = startActive();
+        auto* odometer = control<QLineEdit>(*w, "Edit9");
+        odometer->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(odometer, "35123");
+        QTest::keyClick(odometer, Qt::Key_Return);
+        EXPECT_EQ(w->logState().EntryCount, 0) << "Enter in an edit box pressed a button";
+        QTest::keyClick(odometer, Qt::Key_Tab);
+        ASSERT_EQ(QApplication::focusWidget(), control<QPushButton>(*w, "Button3"));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_EQ(w->logState().EntryCount, 1);
+        EXPECT_EQ(control<QPushButton>(*w, "Button3")->text(), "Enter");
+        w.reset();
+        QFile::remove(figPath());
+    }
+}
+
 TEST_F(FocusTest, KeyboardEntrySelectsWholeTextButAClickDoesNot) {
     auto w = startActive();
     control<QLineEdit>(*w, "Edit2")->setText("72.63");
