@@ -200,6 +200,15 @@ TempFile createTempBeside(FileSystem& fs, int dirFd, const std::string& name, mo
     throw FileError::fromErrno(EEXIST);
 }
 
+// Opens a save's new file to hold its lock. For writing: flock on NFS is
+// emulated with a byte-range lock, which needs a file open for writing. A
+// file this user may only read is locked through a descriptor for reading.
+int openToLock(FileSystem& fs, int dirFd, const std::string& name, int flags) {
+    const int fd = fs.openat(dirFd, name.c_str(), O_WRONLY | flags, 0);
+    if (fd >= 0 || (errno != EACCES && errno != EPERM)) return fd;
+    return fs.openat(dirFd, name.c_str(), O_RDONLY | flags, 0);
+}
+
 // The lock that every save of one log holds: the existing log file, locked,
 // or, while there is none, the folder.
 struct LogLock {
@@ -240,26 +249,49 @@ LogLock lockLog(FileSystem& fs, int dirFd, const std::string& name) {
     throw FileError::fromErrno(EWOULDBLOCK);
 }
 
-// The log that a save is about to replace.
+// The log that a save is about to replace, or the in-place backup that
+// readers take instead of it.
 struct OldLog {
     struct stat status {};
     std::string bytes;      // its first kMaxLogBytes + 1 bytes
+    bool readable = false;  // bytes holds the whole file
     bool complete = false;  // reads as a whole log
 };
 
-OldLog readOldLog(FileSystem& fs, int dirFd, const std::string& name, const struct stat& locked) {
+// Reads the file `name`, which must still be the file `expected`. With
+// `mayBeUnreadable`, a file this user may not read gives an OldLog that is
+// neither readable nor complete instead of the error.
+OldLog readOldLog(FileSystem& fs, int dirFd, const std::string& name, const struct stat& expected,
+                  bool mayBeUnreadable = false) {
     OldLog old;
-    old.status = locked;
-    const int fd = fs.openat(dirFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-    if (fd < 0) throwErrno();
+    old.status = expected;
+    const int fd = fs.openat(dirFd, name.c_str(),
+                             O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0);
+    if (fd < 0) {
+        if (mayBeUnreadable && (errno == EACCES || errno == EPERM)) return old;
+        throwErrno();
+    }
     ScopedFd file(fs, fd);
     struct stat status;
     if (fs.fstat(fd, &status) != 0) throwErrno();
-    if (!sameFile(status, locked)) throw FileError::fromErrno(EWOULDBLOCK);
+    if (!sameFile(status, expected)) throw FileError::fromErrno(EWOULDBLOCK);
+    old.status = status;
     if (static_cast<size_t>(status.st_size) > kMaxLogBytes) return old;
     old.bytes = readUpTo(fs, fd, kMaxLogBytes + 1);
-    old.complete = old.bytes.size() <= kMaxLogBytes && isCompleteLog(old.bytes);
+    old.readable = old.bytes.size() <= kMaxLogBytes;
+    old.complete = old.readable && isCompleteLog(old.bytes);
     return old;
+}
+
+// Best effort: the log's owner, or where this user may not give that, at
+// least its group, and its read and write bits. A copy of the log is then
+// readable by whoever may read the log.
+void shareLikeTheLog(FileSystem& fs, int fd, const struct stat& log) {
+    if (fs.fchown(fd, log.st_uid, log.st_gid) != 0 && errno == EPERM) {
+        fs.fchown(fd, static_cast<uid_t>(-1), log.st_gid);
+    }
+    // After fchown, which may clear bits.
+    fs.fchmod(fd, log.st_mode & 0666);
 }
 
 // Whether the file `copy` holds the same bytes as the log `name`. A copy this
@@ -288,13 +320,16 @@ bool sameContent(FileSystem& fs, int dirFd, const std::string& name, const std::
 }
 
 // A copy of the file `from` with its own data, under the name `to`, durable
-// before it gets that name. `to` is replaced when it exists.
-void copyFile(FileSystem& fs, int dirFd, const std::string& from, const std::string& to,
-              const struct stat& fromStatus) {
-    const int in = fs.openat(dirFd, from.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+// before it gets that name. `to` is replaced when it exists. The copy is made
+// under a new-file name of the log `name`, and shared like the file it copies.
+void copyFile(FileSystem& fs, int dirFd, const std::string& name, const std::string& from,
+              const std::string& to, const struct stat& fromStatus) {
+    const int in = fs.openat(dirFd, from.c_str(),
+                             O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0);
     if (in < 0) throwErrno();
     ScopedFd input(fs, in);
-    TempFile copy = createTempBeside(fs, dirFd, from, fromStatus.st_mode & 0666);
+    TempFile copy = createTempBeside(fs, dirFd, name, 0600);
+    shareLikeTheLog(fs, copy.fd(), fromStatus);
     constexpr size_t kPiece = 1 << 16;
     for (;;) {
         const std::string piece = readUpTo(fs, in, kPiece);
@@ -307,25 +342,26 @@ void copyFile(FileSystem& fs, int dirFd, const std::string& from, const std::str
     copy.markRenamed();
 }
 
-// Keeps the log `name`, which does not read as a whole log, under the first
-// free damaged-copy name, unless one of the copies already holds the same
-// bytes. A hard link serves unless `ownData`: a save that writes in place
-// needs a copy with data of its own, and turns an earlier link into one.
-// Throws when the copy cannot be made; nothing has been replaced then.
-void keepDamaged(FileSystem& fs, int dirFd, const std::string& name, const OldLog& old,
-                 bool ownData) {
+// Keeps the file `source` (the log `name` or its in-place backup), which does
+// not read as a whole log, under the first free damaged-copy name of the log,
+// unless one of the copies already holds the same bytes. A hard link serves
+// unless `ownData`: a save that writes in place needs a copy with data of its
+// own, and turns an earlier link into one. Throws when the copy cannot be
+// made; nothing has been replaced then.
+void keepDamaged(FileSystem& fs, int dirFd, const std::string& name, const std::string& source,
+                 const OldLog& old, bool ownData) {
     for (int number = 1; number <= kMaxDamagedCopies; ++number) {
         const std::string copy = damagedCopyName(name, number);
         struct stat status;
         if (fs.fstatat(dirFd, copy.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
             if (sameFile(status, old.status)) {
                 if (!ownData) return;
-                copyFile(fs, dirFd, name, copy, old.status);
+                copyFile(fs, dirFd, name, source, copy, old.status);
                 syncFolder(fs, dirFd);
                 return;
             }
             if (S_ISREG(status.st_mode) && status.st_size == old.status.st_size &&
-                sameContent(fs, dirFd, name, copy)) {
+                sameContent(fs, dirFd, source, copy)) {
                 return;
             }
             continue;
@@ -333,7 +369,7 @@ void keepDamaged(FileSystem& fs, int dirFd, const std::string& name, const OldLo
         if (errno != ENOENT) throwErrno();
 
         if (!ownData) {
-            if (fs.linkat(dirFd, name.c_str(), dirFd, copy.c_str(), 0) == 0) {
+            if (fs.linkat(dirFd, source.c_str(), dirFd, copy.c_str(), 0) == 0) {
                 // Still the locked log, unless another program swapped it.
                 if (fs.fstatat(dirFd, copy.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
                     sameFile(status, old.status)) {
@@ -350,7 +386,7 @@ void keepDamaged(FileSystem& fs, int dirFd, const std::string& name, const OldLo
                 throwErrno();
             }
         }
-        copyFile(fs, dirFd, name, copy, old.status);
+        copyFile(fs, dirFd, name, source, copy, old.status);
         syncFolder(fs, dirFd);
         return;
     }
@@ -385,17 +421,21 @@ bool replaceAtomically(FileSystem& fs, int dirFd, const std::string& name, const
     const bool oldExists = lock.fd >= 0;
     TempFile temp = createTempBeside(fs, dirFd, name, oldExists ? 0600 : 0666, oldExists);
     if (!temp.valid()) return false;
-    if (oldExists && !takeOverOwnerAndMode(fs, temp.fd(), lock.status)) return false;
-    writeAll(fs, temp.fd(), content);
-    fsyncOrThrow(fs, temp.fd());
-    temp.close();
-    const int held =
-        fs.openat(dirFd, temp.name().c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW, 0);
+    // Opened before the file takes the log's permission bits, which may not
+    // let this user open it for writing.
+    const int held = openToLock(fs, dirFd, temp.name(), O_CLOEXEC | O_NOCTTY | O_NOFOLLOW);
     if (held < 0) throwErrno();
     newLock.reset(held);
     while (fs.flock(held, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EINTR) throwErrno();
     }
+    if (oldExists && !takeOverOwnerAndMode(fs, temp.fd(), lock.status)) {
+        newLock.reset(-1);
+        return false;
+    }
+    writeAll(fs, temp.fd(), content);
+    fsyncOrThrow(fs, temp.fd());
+    temp.close();
     if (fs.renameat(dirFd, temp.name().c_str(), dirFd, name.c_str()) != 0) {
         if (oldExists && (errno == EBUSY || errno == EXDEV)) return false;
         throwErrno();
@@ -405,25 +445,26 @@ bool replaceAtomically(FileSystem& fs, int dirFd, const std::string& name, const
     return true;
 }
 
+void truncateOrThrow(FileSystem& fs, int fd, off_t length) {
+    while (fs.ftruncate(fd, length) != 0) {
+        if (errno != EINTR) throwErrno();
+    }
+}
+
 // Overwrites the locked log. The old content is first kept, durable, as the
 // in-place backup, which readers take instead of the log as long as it
-// exists; a backup left by an earlier save cut short is the log readers see,
-// and stays. A file too large to be a log gets no backup (its damaged copy
-// is kept).
+// exists (settleBackup has removed any earlier one). A file too large to be
+// a log gets no backup (its damaged copy is kept).
 void writeInPlace(FileSystem& fs, int dirFd, const std::string& name, const LogLock& lock,
                   const OldLog& old, std::string_view content) {
-    const std::string backup = inPlaceBackupName(name);
-    struct stat status;
-    const bool haveBackup = fs.fstatat(dirFd, backup.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!haveBackup && errno != ENOENT) throwErrno();
-    if (!haveBackup && static_cast<size_t>(old.status.st_size) <= kMaxLogBytes) {
+    if (old.readable) {
         TempFile copy = createTempBeside(fs, dirFd, name, 0600);
         // Readable by whoever can read the log: readers take it instead.
-        fs.fchown(copy.fd(), lock.status.st_uid, lock.status.st_gid);
-        fs.fchmod(copy.fd(), lock.status.st_mode & 0666);
+        shareLikeTheLog(fs, copy.fd(), lock.status);
         writeAll(fs, copy.fd(), old.bytes);
         fsyncOrThrow(fs, copy.fd());
         copy.close();
+        const std::string backup = inPlaceBackupName(name);
         if (fs.renameat(dirFd, copy.name().c_str(), dirFd, backup.c_str()) != 0) throwErrno();
         copy.markRenamed();
         syncFolder(fs, dirFd);
@@ -432,8 +473,46 @@ void writeInPlace(FileSystem& fs, int dirFd, const std::string& name, const LogL
     // shows the old one's tail cut off alone.
     writeAll(fs, lock.fd, content);
     fsyncOrThrow(fs, lock.fd);
-    if (fs.ftruncate(lock.fd, static_cast<off_t>(content.size())) != 0) throwErrno();
+    truncateOrThrow(fs, lock.fd, static_cast<off_t>(content.size()));
     fsyncOrThrow(fs, lock.fd);
+}
+
+// A backup left by a save in place that did not end is the log readers see,
+// whatever the log file holds. Before this save touches anything, it becomes
+// the log again: its bytes are written over the log and made durable, then
+// it goes. One that does not read as a whole log, or that this user may not
+// read, is first kept as a damaged copy. Where it cannot be removed, the
+// save fails here, and readers still see what they saw.
+//
+// With no log, readers see none and the backup is a leftover; it goes too,
+// before a new log would bring it back into view.
+void settleBackup(FileSystem& fs, int dirFd, const std::string& name, const LogLock& lock) {
+    const std::string backup = inPlaceBackupName(name);
+    struct stat status;
+    if (fs.fstatat(dirFd, backup.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) return;
+        throwErrno();
+    }
+    // Readers take only a plain file; anything else there is no backup.
+    if (!S_ISREG(status.st_mode)) return;
+    if (lock.fd >= 0) {
+        const OldLog old = readOldLog(fs, dirFd, backup, status, true);
+        if (!old.complete) keepDamaged(fs, dirFd, name, backup, old, false);
+        if (old.readable) {
+            const int fd =
+                fs.openat(dirFd, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+            if (fd < 0) throwErrno();
+            ScopedFd log(fs, fd);
+            struct stat now;
+            if (fs.fstat(fd, &now) != 0) throwErrno();
+            if (!sameFile(now, lock.status)) throw FileError::fromErrno(EWOULDBLOCK);
+            writeAll(fs, fd, old.bytes);
+            truncateOrThrow(fs, fd, static_cast<off_t>(old.bytes.size()));
+            fsyncOrThrow(fs, fd);
+        }
+    }
+    if (fs.unlinkat(dirFd, backup.c_str(), 0) != 0 && errno != ENOENT) throwErrno();
+    syncFolder(fs, dirFd);
 }
 
 // Once the new log is durable, the in-place backup goes. Readers take it
@@ -454,8 +533,8 @@ void removeLeftovers(FileSystem& fs, int dirFd, const std::string& name) {
     if (fs.listFolder(dirFd, names) != 0) return;
     for (const std::string& candidate : names) {
         if (!isTempOf(candidate, name)) continue;
-        const int fd = fs.openat(dirFd, candidate.c_str(),
-                                 O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW, 0);
+        const int fd =
+            openToLock(fs, dirFd, candidate, O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
         if (fd < 0) continue;
         ScopedFd file(fs, fd);
         struct stat status;
@@ -482,26 +561,29 @@ void replaceFile(FileSystem& fs, const std::string& path, std::string_view conte
         return;
     }
 
+    settleBackup(fs, dirFd, name, lock);
     OldLog old;
     if (lock.fd >= 0) {
         old = readOldLog(fs, dirFd, name, lock.status);
-        if (!old.complete) keepDamaged(fs, dirFd, name, old, false);
+        if (!old.complete) keepDamaged(fs, dirFd, name, name, old, false);
     }
     ScopedFd newLock(fs, -1);
     if (!replaceAtomically(fs, dirFd, name, lock, content, newLock)) {
-        if (!old.complete) keepDamaged(fs, dirFd, name, old, true);
+        if (!old.complete) keepDamaged(fs, dirFd, name, name, old, true);
         writeInPlace(fs, dirFd, name, lock, old, content);
+        removeBackup(fs, dirFd, name);
     }
-    removeBackup(fs, dirFd, name);
     removeLeftovers(fs, dirFd, name);
 }
 
-// Reads the log file at path, whose status is given, into s.
-void readLogFile(const std::string& path, const struct stat& status, LogState& s, FileSystem& fs) {
+// Reads the log file at path into s.
+void readLogFile(const std::string& path, LogState& s, FileSystem& fs) {
     // O_NONBLOCK keeps a pipe at the path from hanging the program.
     const int fd = fs.open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
     if (fd < 0) throwErrno();
     ScopedFd file(fs, fd);
+    struct stat status;
+    if (fs.fstat(fd, &status) != 0) throwErrno();
     if (S_ISREG(status.st_mode) && static_cast<size_t>(status.st_size) > kMaxLogBytes) {
         throw FileError::fromErrno(EFBIG);
     }
@@ -566,16 +648,45 @@ void readFigFile(const std::string& path, LogState& s, double today, FileSystem&
         return;
     }
 
-    // A save writing in place was cut short: until a save ends, the log is
-    // the backup that save kept.
+    // While a save writes in place, or after one was cut short, the log is
+    // the backup that save kept, until a save ends and removes it. A save
+    // may start or end while this reads: a backup that has gone means the
+    // log is whole again, and one that appeared while the log was read means
+    // that read may have seen a log half written.
     const auto [folder, name] = splitPath(replacementTarget(path));
     const std::string backup = folder + "/" + inPlaceBackupName(name);
-    struct stat backupStatus;
-    if (fs.stat(backup.c_str(), &backupStatus) == 0 && S_ISREG(backupStatus.st_mode)) {
-        readLogFile(backup, backupStatus, s, fs);
+    auto haveBackup = [&] {
+        struct stat backupStatus;
+        if (fs.fstatat(AT_FDCWD, backup.c_str(), &backupStatus, AT_SYMLINK_NOFOLLOW) == 0) {
+            return S_ISREG(backupStatus.st_mode);
+        }
+        // A path at the length limit has no room for the backup's longer name.
+        if (errno != ENOENT && errno != ENAMETOOLONG) throwErrno();
+        return false;
+    };
+    constexpr int kAttempts = 4;
+    for (int attempt = 1;; ++attempt) {
+        LogState read = s;
+        if (haveBackup()) {
+            try {
+                readLogFile(backup, read, fs);
+                s = read;
+                return;
+            } catch (const FileError& e) {
+                if (e.code() != FileError::codeForErrno(ENOENT) || attempt == kAttempts) throw;
+            }
+            continue;
+        }
+        try {
+            readLogFile(path, read, fs);
+        } catch (const Error&) {
+            if (attempt < kAttempts && haveBackup()) continue;
+            throw;
+        }
+        if (attempt < kAttempts && haveBackup()) continue;
+        s = read;
         return;
     }
-    readLogFile(path, status, s, fs);
 }
 
 void readFigFile(const std::string& path, LogState& s, double today) {

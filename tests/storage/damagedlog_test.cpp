@@ -166,6 +166,25 @@ TEST_F(DamagedLogTest, WithoutHardLinksTheBytesAreCopied) {
     EXPECT_EQ(m_dir.entries(), (std::set<std::string>{kName, kName + ".damaged"}));
 }
 
+// A copy with data of its own gets the log's owner, group and bits, so that
+// its owner can read it when someone else's save made it.
+TEST_F(DamagedLogTest, ACopiedDamagedLogKeepsTheLogsOwnerGroupAndBits) {
+    if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    const std::string damaged = replaced(100, 1, "x");
+    test::writeBytes(path(), damaged);
+    ASSERT_EQ(::chown(path().c_str(), 1234, 5678), 0);
+    ASSERT_EQ(::chmod(path().c_str(), 0640), 0);
+    CopySeam seam;
+    seam.linkErrno = EPERM;
+    writeFigFile(path(), test::exampleLog(), 10, 10, seam);
+    struct stat status;
+    ASSERT_EQ(::stat(copy(1).c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, 1234u);
+    EXPECT_EQ(status.st_gid, 5678u);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(test::readBytes(copy(1)), damaged);
+}
+
 // A file under a copy's name that cannot be read is another file, not the
 // same damage: the log goes under the next name.
 TEST_F(DamagedLogTest, AnUnreadableFileUnderTheCopysNameIsSkipped) {

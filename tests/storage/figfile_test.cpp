@@ -20,6 +20,8 @@
 #include <limits>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/errors.h"
 #include "storage/figformat.h"
@@ -662,6 +664,194 @@ TEST_F(FigFileTest, FirstSaveFailsWhileAnotherFirstSaveRuns) {
     ::close(folder);
     writeFigFile(path(), test::exampleLog(), 10, 10);
     EXPECT_EQ(test::readBytes(path()), test::exampleFileBytes());
+}
+
+// ---- other users of a shared log ----
+
+// Runs f in a child process as user `uid` with primary group `gid` and the
+// extra groups given; returns "done", the text of what f threw, or
+// "skip: <reason>" where the system refuses that user.
+std::string runAs(uid_t uid, gid_t gid, std::vector<gid_t> groups, const std::string& folder,
+                  const std::function<void()>& f) {
+    int result[2];
+    if (::pipe(result) != 0) return "skip: no pipe";
+    const pid_t child = ::fork();
+    if (child < 0) return "skip: no fork";
+    if (child == 0) {
+        ::close(result[0]);
+        std::string outcome = "done";
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+            ::setresuid(uid, uid, uid) != 0) {
+            outcome = "skip: the system refuses to switch users";
+        } else if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+            outcome = "skip: the other user cannot reach the temporary folder";
+        } else {
+            try {
+                f();
+            } catch (const std::exception& e) {
+                outcome = e.what();
+            }
+        }
+        (void)!::write(result[1], outcome.data(), outcome.size());
+        ::_exit(0);
+    }
+    ::close(result[1]);
+    std::string outcome;
+    char buffer[256];
+    ssize_t n;
+    while ((n = ::read(result[0], buffer, sizeof buffer)) > 0) outcome.append(buffer, n);
+    ::close(result[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return outcome.empty() ? "child died" : outcome;
+}
+
+constexpr uid_t kAlice = 1234;  // owns the log
+constexpr uid_t kBob = 2001;    // shares it through the group
+constexpr gid_t kShare = 3000;
+
+LogState logWith(int entries) {
+    LogState s = test::exampleLog();
+    s.EntryCount = entries;
+    return s;
+}
+
+// A save whose last steps fail after it has written the log in place.
+class TruncateFails : public FileSystem {
+public:
+    int ftruncate(int, off_t) override {
+        errno = EIO;
+        return -1;
+    }
+};
+
+class SharedLogTest : public FigFileTest {
+protected:
+    void SetUp() override {
+        if (::geteuid() != 0) GTEST_SKIP() << "taking other users' identities needs root";
+        ASSERT_EQ(::chmod(m_dir.path().c_str(), 0777), 0);
+    }
+    std::string backup() const { return m_dir.file(inPlaceBackupName("Tankrel.fig")); }
+    void writeFile(const std::string& p, const std::string& bytes, uid_t uid, gid_t gid,
+                   mode_t mode) {
+        test::writeBytes(p, bytes);
+        ASSERT_EQ(::chown(p.c_str(), uid, gid), 0);
+        ASSERT_EQ(::chmod(p.c_str(), mode), 0);
+    }
+    std::string as(uid_t uid, const std::function<void()>& f) {
+        return runAs(uid, uid, {kShare}, m_dir.path(), f);
+    }
+    int entriesReadBy(uid_t uid) {
+        int entries = -1;
+        const std::string outcome = as(uid, [&] {
+            LogState s;
+            readFigFile(path(), s, kToday);
+            throw std::runtime_error("entries " + std::to_string(s.EntryCount));
+        });
+        if (outcome.rfind("entries ", 0) == 0) entries = std::stoi(outcome.substr(8));
+        return entries;
+    }
+};
+
+// Bob's save in place is cut short after writing: the backup it leaves keeps
+// the log's group and bits, so Alice still reads her log, and her next save
+// ends the matter.
+TEST_F(SharedLogTest, AGroupMembersBackupStaysReadableByTheOwner) {
+    writeFile(path(), figFileContents(logWith(7), 10, 10), kAlice, kShare, 0660);
+    const std::string bob = as(kBob, [&] {
+        TruncateFails seam;
+        writeFigFile(path(), logWith(9), 10, 10, seam);
+    });
+    if (bob.rfind("skip: ", 0) == 0) GTEST_SKIP() << bob.substr(6);
+    EXPECT_EQ(bob, "I/O error 5");
+    const struct stat left = statusOf(backup());
+    EXPECT_EQ(left.st_gid, kShare);
+    EXPECT_EQ(left.st_mode & 0777, 0660u);
+    EXPECT_EQ(entriesReadBy(kAlice), 7);
+
+    EXPECT_EQ(as(kAlice, [&] { writeFigFile(path(), logWith(8), 10, 10); }), "done");
+    EXPECT_EQ(entriesReadBy(kAlice), 8);
+    EXPECT_EQ(m_dir.entries(), onlyTheLog());
+}
+
+// A backup the saver may not read is the log readers see: it is kept or the
+// save fails, it is never removed unseen.
+TEST_F(SharedLogTest, ABackupTheSaverCannotReadIsNeverLost) {
+    const std::string seven = figFileContents(logWith(7), 10, 10);
+    writeFile(path(), figFileContents(logWith(9), 10, 10), kAlice, kShare, 0660);
+    writeFile(backup(), seven, kBob, kBob, 0660);
+    const std::string alice = as(kAlice, [&] { writeFigFile(path(), logWith(8), 10, 10); });
+    if (alice.rfind("skip: ", 0) == 0) GTEST_SKIP() << alice.substr(6);
+    if (alice == "done") {
+        EXPECT_EQ(test::readBytes(m_dir.file(damagedCopyName("Tankrel.fig", 1))), seven);
+    } else {
+        EXPECT_EQ(alice, "File access denied");
+        EXPECT_EQ(test::readBytes(backup()), seven);
+    }
+}
+
+// In a folder with the sticky bit, Alice may not remove Bob's backup: her
+// save fails before it changes anything, rather than write a log that every
+// reader overlooks.
+TEST_F(SharedLogTest, ABackupThatCannotBeRemovedFailsTheSaveBeforeTheLogChanges) {
+    ASSERT_EQ(::chmod(m_dir.path().c_str(), 01777), 0);
+    const std::string seven = figFileContents(logWith(7), 10, 10);
+    writeFile(path(), figFileContents(logWith(9), 10, 10), kAlice, kAlice, 0644);
+    writeFile(backup(), seven, kBob, kBob, 0644);
+    const std::string alice = as(kAlice, [&] { writeFigFile(path(), logWith(8), 10, 10); });
+    if (alice.rfind("skip: ", 0) == 0) GTEST_SKIP() << alice.substr(6);
+    EXPECT_EQ(alice, "File access denied");
+    EXPECT_EQ(entriesReadBy(kAlice), 7);
+    EXPECT_NE(test::readBytes(path()), figFileContents(logWith(8), 10, 10));
+    EXPECT_EQ(test::readBytes(backup()), seven);
+}
+
+// ---- a read while another copy saves in place ----
+
+// Runs `race` once, just before the reader opens the file named `when`.
+class RaceSeam : public FileSystem {
+public:
+    std::string when;
+    std::function<void()> race;
+
+    int open(const char* p, int flags, mode_t mode) override {
+        if (race && std::string(p).size() >= when.size() &&
+            std::string(p).compare(std::string(p).size() - when.size(), when.size(), when) == 0) {
+            std::exchange(race, nullptr)();
+        }
+        return FileSystem::open(p, flags, mode);
+    }
+};
+
+// The save ends, removing its backup, between the reader's look and its open.
+TEST_F(FigFileTest, ABackupThatGoesWhileReadingGivesTheLog) {
+    const std::string backupPath = m_dir.file(inPlaceBackupName("Tankrel.fig"));
+    test::writeBytes(path(), figFileContents(logWith(9), 10, 10));
+    test::writeBytes(backupPath, kOldBytes);
+    RaceSeam seam;
+    seam.when = ".old";
+    seam.race = [&] { ASSERT_EQ(::unlink(backupPath.c_str()), 0); };
+    LogState s;
+    readFigFile(path(), s, kToday, seam);
+    EXPECT_EQ(s.EntryCount, 9);
+}
+
+// A save starts between the reader's look for a backup and its read of the
+// log, and is half way through writing in place: the reader takes the backup.
+TEST_F(FigFileTest, ABackupThatAppearsWhileReadingIsRead) {
+    const std::string backupPath = m_dir.file(inPlaceBackupName("Tankrel.fig"));
+    const std::string nine = figFileContents(logWith(9), 10, 10);
+    test::writeBytes(path(), nine);
+    RaceSeam seam;
+    seam.when = "/Tankrel.fig";
+    seam.race = [&] {
+        test::writeBytes(backupPath, nine);
+        test::writeBytes(path(), kOldBytes.substr(0, 300));
+    };
+    LogState s;
+    readFigFile(path(), s, kToday, seam);
+    EXPECT_EQ(s.EntryCount, 9);
+    EXPECT_EQ(s.StartOdo, 35123);
 }
 
 }  // namespace

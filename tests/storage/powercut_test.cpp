@@ -99,6 +99,9 @@ public:
     bool logIsMountPoint = false;
     // No hard links, as on some file systems.
     bool noHardLinks = false;
+    // The backup of a save in place may not be removed or replaced, as
+    // another user's in a folder with the sticky bit.
+    bool backupStays = false;
     int steps = 0;
 
     bool cut() const { return m_cut; }
@@ -183,6 +186,9 @@ public:
         if (!step()) return -1;
         if (!m_cached.names.count(from)) return fail(ENOENT);
         if (logIsMountPoint && to == kLogName) return fail(EBUSY);
+        if (backupStays &&
+            (inPlaceBackupName(kLogName) == from || inPlaceBackupName(kLogName) == to))
+            return fail(EPERM);
         record({Change::Rename, from, to, -1, 0, {}});
         return 0;
     }
@@ -199,6 +205,7 @@ public:
     int unlinkat(int, const char* name, int) override {
         if (!step()) return -1;
         if (!m_cached.names.count(name)) return fail(ENOENT);
+        if (backupStays && inPlaceBackupName(kLogName) == name) return fail(EPERM);
         record({Change::Remove, name, {}, -1, 0, {}});
         return 0;
     }
@@ -211,7 +218,10 @@ public:
     }
     int fstatat(int, const char* name, struct stat* status, int) override {
         if (!step()) return -1;
-        return statName(name, status);
+        // A name in the folder, or the whole path.
+        std::string n = name;
+        if (n.compare(0, kFolder.size() + 1, kFolder + "/") == 0) n.erase(0, kFolder.size() + 1);
+        return statName(n, status);
     }
     int fstat(int fd, struct stat* status) override {
         if (!step()) return -1;
@@ -357,6 +367,7 @@ struct CutCase {
     bool inPlace;                         // the log cannot be renamed onto
     std::optional<std::string> backupBytes = std::nullopt;
     bool noHardLinks = false;
+    bool backupStays = false;  // the backup cannot be removed: the save must fail
 };
 
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
@@ -383,7 +394,9 @@ class PowerCutDuringSave : public ::testing::TestWithParam<CutCase> {};
 TEST_P(PowerCutDuringSave, LeavesTheWholeOldOrNewLog) {
     const CutCase& c = GetParam();
     const std::string fresh = newLogBytes();
-    const bool oldIsWhole = c.oldBytes && isCompleteLog(*c.oldBytes);
+    // What readers see before the save: the backup where there is one.
+    const std::optional<std::string> seen = c.backupBytes ? c.backupBytes : c.oldBytes;
+    const bool oldIsWhole = seen && isCompleteLog(*seen);
     const DiskState start = startState(c.oldBytes, c.backupBytes);
     LogState log;
     parseFigBytes(fresh, log);
@@ -398,6 +411,7 @@ TEST_P(PowerCutDuringSave, LeavesTheWholeOldOrNewLog) {
         disk.cutAt = cutAt;
         disk.logIsMountPoint = c.inPlace;
         disk.noHardLinks = c.noHardLinks;
+        disk.backupStays = c.backupStays;
         // A save that reports success must have made the new log durable,
         // also where the power went during its last steps.
         bool saved = false;
@@ -406,7 +420,11 @@ TEST_P(PowerCutDuringSave, LeavesTheWholeOldOrNewLog) {
             saved = true;
         } catch (const Error&) {
         }
-        ASSERT_TRUE(saved || disk.cut()) << "the save failed without a cut at step " << cutAt;
+        if (c.backupStays) {
+            ASSERT_FALSE(saved) << "a save succeeded that readers cannot see";
+        } else {
+            ASSERT_TRUE(saved || disk.cut()) << "the save failed without a cut at step " << cutAt;
+        }
         const bool lastRound = !disk.cut();
         ++cuts;
         for (const DiskState& state : disk.possibleStates()) {
@@ -422,17 +440,23 @@ TEST_P(PowerCutDuringSave, LeavesTheWholeOldOrNewLog) {
             if (saved) {
                 EXPECT_TRUE(isNew) << "the save reported success, the disk holds:\n"
                                    << onDisk.value_or("(no file)") << "\nread: " << read;
+            } else if (c.backupStays) {
+                EXPECT_TRUE(isOld) << "a failed save changed the log, read: " << read;
+                // Nor does the log file itself hold the new log, hidden
+                // behind the backup.
+                EXPECT_NE(onDisk, fresh);
             } else {
                 EXPECT_TRUE(isNew || isOld) << "the disk holds:\n"
                                             << onDisk.value_or("(no file)") << "\nread: " << read;
             }
-            // A damaged log is on the disk itself or whole in its copy.
-            if (c.oldBytes && !oldIsWhole) {
+            // A damaged log is on the disk itself (as the log or its
+            // backup) or whole in its copy.
+            if (seen && !oldIsWhole) {
                 const std::optional<std::string> copy = state.bytesOf(damagedCopyName(kLogName, 1));
                 if (copy) {
-                    EXPECT_EQ(*copy, *c.oldBytes) << "the kept copy is not whole";
+                    EXPECT_EQ(*copy, *seen) << "the kept copy is not whole";
                 }
-                if (onDisk != c.oldBytes) {
+                if (onDisk != seen && state.bytesOf(inPlaceBackupName(kLogName)) != seen) {
                     EXPECT_TRUE(copy) << "the damaged log is lost";
                 }
             }
@@ -454,7 +478,20 @@ INSTANTIATE_TEST_SUITE_P(
                               false, std::nullopt, true},
                       // An earlier save in place was cut short: readers see its backup.
                       CutCase{"OverATornLogWithBackup", kTornLog, false, wholeOldLog()},
-                      CutCase{"InPlaceOverATornLogWithBackup", kTornLog, true, wholeOldLog()}),
+                      CutCase{"InPlaceOverATornLogWithBackup", kTornLog, true, wholeOldLog()},
+                      // The backup itself is damaged: it is the log that is kept.
+                      CutCase{"OverATornLogWithDamagedBackup", kTornLog, false,
+                              std::string("10\r\n10\r\n1x\r\n")},
+                      CutCase{"InPlaceOverATornLogWithDamagedBackup", kTornLog, true,
+                              std::string("10\r\n10\r\n1x\r\n")},
+                      CutCase{"OverATornLogWithBackupWithoutHardLinks", kTornLog, false,
+                              std::string("10\r\n10\r\n1x\r\n"), true},
+                      // A backup that cannot be removed would hide every later
+                      // save: the save fails, and readers see what they saw.
+                      CutCase{"BackupThatCannotBeRemoved", kTornLog, false, wholeOldLog(), false,
+                              true},
+                      CutCase{"InPlaceWithBackupThatCannotBeRemoved", kTornLog, true, wholeOldLog(),
+                              false, true}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
 }  // namespace
