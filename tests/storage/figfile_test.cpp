@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -852,6 +853,37 @@ TEST_F(FigFileTest, ABackupThatAppearsWhileReadingIsRead) {
     readFigFile(path(), s, kToday, seam);
     EXPECT_EQ(s.EntryCount, 9);
     EXPECT_EQ(s.StartOdo, 35123);
+}
+
+// ---- locks on NFS ----
+
+// flock on NFS is a byte-range lock, which a descriptor open only for
+// reading cannot take (EBADF).
+class NfsLocks : public FileSystem {
+public:
+    int openat(int dirFd, const char* name, int flags, mode_t mode) override {
+        const int fd = FileSystem::openat(dirFd, name, flags, mode);
+        if (fd >= 0) m_readOnly[fd] = (flags & O_ACCMODE) == O_RDONLY;
+        return fd;
+    }
+    int flock(int fd, int operation) override {
+        if (m_readOnly.count(fd) != 0 && m_readOnly[fd]) {
+            errno = EBADF;
+            return -1;
+        }
+        return FileSystem::flock(fd, operation);
+    }
+
+private:
+    std::map<int, bool> m_readOnly;
+};
+
+TEST_F(FigFileTest, SavesWhereLocksNeedAFileOpenForWriting) {
+    NfsLocks seam;
+    writeFigFile(path(), logWith(3), 10, 10, seam);
+    writeFigFile(path(), test::exampleLog(), 10, 10, seam);
+    EXPECT_EQ(test::readBytes(path()), test::exampleFileBytes());
+    EXPECT_EQ(m_dir.entries(), onlyTheLog());
 }
 
 }  // namespace
