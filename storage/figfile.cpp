@@ -664,23 +664,30 @@ void readFigFile(const std::string& path, LogState& s, double today, FileSystem&
         if (errno != ENOENT && errno != ENAMETOOLONG) throwErrno();
         return false;
     };
+    // Each attempt reads into a copy; the one that counts is handed over,
+    // also when it fails part way (s then holds what was read up to there).
     constexpr int kAttempts = 4;
     for (int attempt = 1;; ++attempt) {
         LogState read = s;
         if (haveBackup()) {
             try {
                 readLogFile(backup, read, fs);
-                s = read;
-                return;
             } catch (const FileError& e) {
-                if (e.code() != FileError::codeForErrno(ENOENT) || attempt == kAttempts) throw;
+                if (e.code() == FileError::codeForErrno(ENOENT) && attempt < kAttempts) continue;
+                s = read;
+                throw;
+            } catch (const Error&) {
+                s = read;
+                throw;
             }
-            continue;
+            s = read;
+            return;
         }
         try {
             readLogFile(path, read, fs);
         } catch (const Error&) {
             if (attempt < kAttempts && haveBackup()) continue;
+            s = read;
             throw;
         }
         if (attempt < kAttempts && haveBackup()) continue;

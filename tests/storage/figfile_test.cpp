@@ -116,6 +116,20 @@ TEST_F(FigFileTest, LastLineFarBehindBlankPaddingIsRead) {
     EXPECT_EQ(s.Odo3, 35123);
 }
 
+// A log that fails part way leaves what was read before the failure: the
+// next save writes that.
+TEST_F(FigFileTest, AFailedReadLeavesWhatWasReadBeforeTheDamage) {
+    std::string bytes = kOldBytes;
+    const size_t line10 = bytes.find(" 0.0");
+    ASSERT_NE(line10, std::string::npos);
+    bytes.replace(line10 + 1, 1, "x");
+    test::writeBytes(path(), bytes);
+    LogState s;
+    EXPECT_THROW(readFigFile(path(), s, kToday), Error);
+    EXPECT_EQ(s.EntryCount, 7);
+    EXPECT_EQ(s.SavedTop, 1);
+}
+
 // Reads through the system calls of the test, which can fail them or hand
 // out the bytes in small pieces.
 class ReadSeam : public FileSystem {
