@@ -84,6 +84,38 @@ struct PauseCase {
 
 void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
 
+// A first copy (a child process) that saves `log` and stops at `call`
+// (before it, or after it with `after`) until go() lets it end its save.
+class PausedFirstCopy {
+public:
+    PausedFirstCopy(const std::string& path, const SavedLog& log, const char* call, bool after)
+        : m_child([&] {
+              m_stopped.closeRead();
+              m_goOn.closeWrite();
+              PauseSeam seam(call, after, m_stopped.writeFd(), m_goOn.readFd());
+              writeFigFile(path, log.state, log.top, log.left, seam);
+              return 0;
+          }) {
+        m_stopped.closeWrite();
+        m_goOn.closeRead();
+    }
+    // Waits until the copy has stopped; false if it ended without reaching `call`.
+    bool reachedItsStop() {
+        char byte;
+        return m_stopped.readSome(&byte, 1) == 1u;
+    }
+    // Lets it go on and returns its exit status.
+    int go() {
+        m_goOn.closeWrite();
+        return m_child.wait();
+    }
+
+private:
+    Pipe m_stopped;
+    Pipe m_goOn;
+    Child m_child;
+};
+
 class SaveDuringAnotherCopysSave : public ::testing::TestWithParam<PauseCase> {};
 
 // The first copy (a child process) stops in the middle of its save; the
@@ -95,20 +127,8 @@ TEST_P(SaveDuringAnotherCopysSave, NeverMixesTheTwoLogs) {
     const SavedLog logs[3] = {numberedLog(0, 0), numberedLog(1, 1), numberedLog(2, 2)};
     writeFigFile(path, logs[Old].state, logs[Old].top, logs[Old].left);
 
-    Pipe stopped;
-    Pipe goOn;
-    Child first([&] {
-        stopped.closeRead();
-        goOn.closeWrite();
-        PauseSeam seam(c.call, c.after, stopped.writeFd(), goOn.readFd());
-        const SavedLog& log = logs[First];
-        writeFigFile(path, log.state, log.top, log.left, seam);
-        return 0;
-    });
-    stopped.closeWrite();
-    goOn.closeRead();
-    char byte;
-    ASSERT_EQ(stopped.readSome(&byte, 1), 1u) << "the first copy never reached " << c.call;
+    PausedFirstCopy first(path, logs[First], c.call, c.after);
+    ASSERT_TRUE(first.reachedItsStop()) << "the first copy never reached " << c.call;
     EXPECT_EQ(fileBytes(path), logs[c.beforeSecond].bytes());
 
     int code = 0;
@@ -130,8 +150,7 @@ TEST_P(SaveDuringAnotherCopysSave, NeverMixesTheTwoLogs) {
         EXPECT_EQ(name.find(ownTemp), std::string::npos) << name;
     }
 
-    goOn.closeWrite();
-    const int status = first.wait();
+    const int status = first.go();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
     EXPECT_EQ(fileBytes(path), logs[c.atEnd].bytes());
     EXPECT_EQ(dir.entries(), std::set<std::string>{kLogName});
@@ -163,20 +182,8 @@ TEST(TwoFirstSaves, TheLaterOneFailsWithErrorEleven) {
         {"flock", true}, {"create", false}, {"rename", false}};
     for (const auto& [call, after] : stops) {
         SCOPED_TRACE(call);
-        Pipe stopped;
-        Pipe goOn;
-        Child first([&] {
-            stopped.closeRead();
-            goOn.closeWrite();
-            PauseSeam seam(call, after, stopped.writeFd(), goOn.readFd());
-            const SavedLog& log = logs[First];
-            writeFigFile(path, log.state, log.top, log.left, seam);
-            return 0;
-        });
-        stopped.closeWrite();
-        goOn.closeRead();
-        char byte;
-        ASSERT_EQ(stopped.readSome(&byte, 1), 1u);
+        PausedFirstCopy first(path, logs[First], call, after);
+        ASSERT_TRUE(first.reachedItsStop());
 
         std::string text;
         try {
@@ -187,8 +194,7 @@ TEST(TwoFirstSaves, TheLaterOneFailsWithErrorEleven) {
         EXPECT_EQ(text, "I/O error 11");
         EXPECT_EQ(fileBytes(path), std::nullopt);
 
-        goOn.closeWrite();
-        const int status = first.wait();
+        const int status = first.go();
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
         EXPECT_EQ(fileBytes(path), logs[First].bytes());
         EXPECT_EQ(dir.entries(), std::set<std::string>{kLogName});
