@@ -78,11 +78,11 @@ LogState sampleLog(int fillUps) {
     LogState log;
     DiskLogWindow w(log, dir.file("sample.fig"), posixFileSystem());
     w.odometer = "35123";
-    Button3Click(log, w);  // Setup
+    setupOrEnter(log, w);  // Setup
     for (int i = 0; i < fillUps; ++i) {
         w.day += 7;
         typeFillUp(w, i);
-        Button3Click(log, w);
+        setupOrEnter(log, w);
     }
     if (w.boxes != 0 || log.EntryCount != fillUps + 1) {
         throw std::logic_error("the sample fill-ups were not all accepted");

@@ -101,7 +101,7 @@ void enterClick(benchmark::State& state, ClickRun run) {
     LogState log;
     DiskLogWindow w(log, dir.file("tankrel.fig"), fs);
     w.odometer = "35123";
-    Button3Click(log, w);  // Setup
+    setupOrEnter(log, w);  // Setup
     long fillUp = 0;
     double cpuSeconds = 0;  // of the clicks alone, the drains left out
     for (auto _ : state) {
@@ -109,7 +109,7 @@ void enterClick(benchmark::State& state, ClickRun run) {
         typeFillUp(w, fillUp++);
         const double cpuStart = threadCpuSeconds();
         const Clock::time_point start = Clock::now();
-        Button3Click(log, w);
+        setupOrEnter(log, w);
         const Clock::time_point end = run.toFinalSync ? fs.finalSyncAt : Clock::now();
         cpuSeconds += threadCpuSeconds() - cpuStart;
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());

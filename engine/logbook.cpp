@@ -9,7 +9,7 @@ namespace tankrel {
 
 namespace {
 
-constexpr Extended kDaysPerYear = 365.0f;
+constexpr Extended kDaysPerYear = 365.0L;
 
 // The count wraps like a 32-bit register instead of overflowing.
 int32_t wrapAdd(int32_t count, int32_t delta) {
@@ -115,7 +115,7 @@ void enter(LogState& s, LogWindow& w) {
 
 }  // namespace
 
-void Button3Click(LogState& s, LogWindow& w) {
+void setupOrEnter(LogState& s, LogWindow& w) {
     w.readcfg();
     if (s.EntryCount == 0) {
         setup(s, w);
@@ -124,7 +124,7 @@ void Button3Click(LogState& s, LogWindow& w) {
     }
 }
 
-void Button1Click(LogState& s, LogWindow& w) {
+void resetLog(LogState& s, LogWindow& w) {
     if (s.EntryCount == 0) return;
     if (s.EntryCount != 1 && !w.askYesCancel(kResetQuestionText)) return;
 
@@ -148,8 +148,8 @@ void Button1Click(LogState& s, LogWindow& w) {
     w.writecfg();
 }
 
-void Button2Click(LogState& s, LogWindow& w) {
-    if (s.EntryCount == 1) return Button1Click(s, w);
+void undoLastEntry(LogState& s, LogWindow& w) {
+    if (s.EntryCount == 1) return resetLog(s, w);
     if (s.EntryCount == 0 || s.Cost0 == 0) return;
 
     // On a copy, as in Enter.

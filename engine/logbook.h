@@ -41,11 +41,11 @@ public:
 
 // Setup/Enter button: reloads the log file, then records the start reading
 // (count 0) or one fill-up.
-void Button3Click(LogState& s, LogWindow& w);
+void setupOrEnter(LogState& s, LogWindow& w);
 // Reset button: empties the log, asking first when it holds fill-ups.
-void Button1Click(LogState& s, LogWindow& w);
+void resetLog(LogState& s, LogWindow& w);
 // Undo button: takes back the latest fill-up, one step only.
-void Button2Click(LogState& s, LogWindow& w);
+void undoLastEntry(LogState& s, LogWindow& w);
 
 // Enter suspects a skipped entry when the latest distance per volume exceeds
 // the average times this factor: 1.6 rounded to extended, a little above 1.6.

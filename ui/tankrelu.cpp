@@ -362,15 +362,15 @@ void TTankrelF::MorvaneHomePage1Click() {
 }
 
 void TTankrelF::Button1Click() {
-    guarded([this] { ::tankrel::Button1Click(m_state, *this); });
+    guarded([this] { resetLog(m_state, *this); });
 }
 
 void TTankrelF::Button2Click() {
-    guarded([this] { ::tankrel::Button2Click(m_state, *this); });
+    guarded([this] { undoLastEntry(m_state, *this); });
 }
 
 void TTankrelF::Button3Click() {
-    guarded([this] { ::tankrel::Button3Click(m_state, *this); });
+    guarded([this] { setupOrEnter(m_state, *this); });
 }
 
 QLineEdit* TTankrelF::inputEdit(InputField field) const {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/errors.h"
-#include "fakelogwindow.h"
+#include "tests/integration/fakelogwindow.h"
 #include "tests/support/extendedvalues.h"
 #include "tests/support/testnames.h"
 
@@ -31,11 +31,11 @@ protected:
 
     void setup(const std::string& odometer) {
         w.fields[InputField::Odometer] = odometer;
-        Button3Click(log, w);
+        setupOrEnter(log, w);
     }
     void enter(const std::string& fuel, const std::string& cost, const std::string& odometer) {
         w.type(fuel, cost, odometer);
-        Button3Click(log, w);
+        setupOrEnter(log, w);
     }
     // A log on file: Setup 1000, then one fill-up of 10 for 30 at 1300.
     void startedLog() {
@@ -50,7 +50,7 @@ protected:
 
 TEST_F(Logbook, SetupWithAnEmptyFieldAsksForAPositiveReading) {
     w.fields[InputField::Odometer] = "";
-    Button3Click(log, w);
+    setupOrEnter(log, w);
     EXPECT_EQ(w.fields[InputField::Odometer], "0");
     EXPECT_TRUE(w.selected[InputField::Odometer]);
     EXPECT_EQ(w.events, (Events{"read", warningThenBeep(kSetupZeroText), "beep"}));
@@ -374,7 +374,7 @@ TEST_P(EditedFile, ADivisorOfZeroEndsTheClickWithoutWriting) {
     if (c.answerYes) w.answers = {true};
     w.type(c.fuel, c.cost, c.odometer);
     try {
-        Button3Click(log, w);
+        setupOrEnter(log, w);
         ADD_FAILURE() << "no error";
     } catch (const FloatError& e) {
         EXPECT_STREQ(e.what(), c.error);
@@ -405,7 +405,7 @@ TEST_F(Logbook, AReadingBeyondWhatTheDisplayCanRoundIsKeptButNotWritten) {
     const std::string before = *w.file;
     w.answers = {false};
     w.type("11", "33", "1e18");
-    EXPECT_THROW(Button3Click(log, w), FloatError);
+    EXPECT_THROW(setupOrEnter(log, w), FloatError);
     EXPECT_EQ(log.Odo2, nearest("1e18"));  // the log in memory holds the entry...
     EXPECT_EQ(log.EntryCount, 3);
     EXPECT_EQ(*w.file, before);  // ...the file does not
@@ -414,7 +414,7 @@ TEST_F(Logbook, AReadingBeyondWhatTheDisplayCanRoundIsKeptButNotWritten) {
 // ---- Reset ----
 
 TEST_F(Logbook, ResetAtZeroDoesNothing) {
-    Button1Click(log, w);
+    resetLog(log, w);
     EXPECT_TRUE(w.events.empty());
 }
 
@@ -423,7 +423,7 @@ TEST_F(Logbook, ResetAtOneClearsWithoutAsking) {
     setup("1000");
     w.day = 45010;
     w.clearEvents();
-    Button1Click(log, w);
+    resetLog(log, w);
     EXPECT_EQ(w.events, (Events{"caption:Setup", "display", "write"}));
     EXPECT_EQ(log.EntryCount, 0);
     EXPECT_EQ(w.counter, "#0");
@@ -448,7 +448,7 @@ TEST_F(Logbook, ResetWithFillUpsAsksAndCancelChangesNothing) {
 
     w.clearEvents();
     w.answers = {false};  // Cancel, Esc and the close box all answer Cancel
-    Button1Click(log, w);
+    resetLog(log, w);
     EXPECT_EQ(w.events, (Events{"askReset"}));
     EXPECT_EQ(*w.file, before);
     EXPECT_EQ(log.EntryCount, kept.EntryCount);
@@ -456,7 +456,7 @@ TEST_F(Logbook, ResetWithFillUpsAsksAndCancelChangesNothing) {
 
     w.clearEvents();
     w.answers = {true};
-    Button1Click(log, w);
+    resetLog(log, w);
     EXPECT_EQ(w.events, (Events{"askReset", "caption:Setup", "display", "write"}));
     EXPECT_EQ(log.EntryCount, 0);
     // Slot 0 of fuel and cost, Odo3 and FillDate3 survive in the file.
@@ -493,19 +493,19 @@ TEST(LogbookClock, EachDateReadsTheClockOnceInFileOrder) {
     TickingWindow w{log};
     w.day = 100;
     w.fields[InputField::Odometer] = "1000";
-    Button3Click(log, w);  // Setup
+    setupOrEnter(log, w);  // Setup
     EXPECT_EQ(
         (std::array{log.StartDate, log.FillDate0, log.FillDate1, log.FillDate2, log.FillDate3}),
         (std::array<double, 5>{100, 101, 102, 103, 104}));
 
     w.type("10", "30", "1300");
-    Button3Click(log, w);  // Enter
+    setupOrEnter(log, w);  // Enter
     EXPECT_EQ(log.FillDate2, 105);
     EXPECT_EQ(log.FillDate3, 105);
     EXPECT_EQ(log.LastFillDays, 2) << "from Setup's FillDate2";
 
     w.answers = {true};
-    Button1Click(log, w);  // Reset: FillDate3 keeps the day of the Enter
+    resetLog(log, w);  // Reset: FillDate3 keeps the day of the Enter
     EXPECT_EQ(
         (std::array{log.StartDate, log.FillDate0, log.FillDate1, log.FillDate2, log.FillDate3}),
         (std::array<double, 5>{106, 107, 108, 109, 105}));
@@ -515,13 +515,13 @@ TEST(LogbookClock, EachDateReadsTheClockOnceInFileOrder) {
 // ---- Undo ----
 
 TEST_F(Logbook, UndoWithNothingToTakeBack) {
-    Button2Click(log, w);  // count 0
+    undoLastEntry(log, w);  // count 0
     EXPECT_TRUE(w.events.empty());
 
     setup("1000");
     enter("10", "30", "1300");  // count 2: the first fill-up cannot be taken back
     w.clearEvents();
-    Button2Click(log, w);
+    undoLastEntry(log, w);
     EXPECT_TRUE(w.events.empty());
     EXPECT_EQ(log.EntryCount, 2);
 }
@@ -529,7 +529,7 @@ TEST_F(Logbook, UndoWithNothingToTakeBack) {
 TEST_F(Logbook, UndoAtOneResetsWithoutAsking) {
     setup("1000");
     w.clearEvents();
-    Button2Click(log, w);
+    undoLastEntry(log, w);
     EXPECT_EQ(w.events, (Events{"caption:Setup", "display", "write"}));
     EXPECT_EQ(log.EntryCount, 0);
 }
@@ -546,7 +546,7 @@ TEST_F(Logbook, UndoTakesBackTheLatestFillUpOnce) {
     enter("11", "35.2", "1980");
     w.day = d + 30;
     w.clearEvents();
-    Button2Click(log, w);
+    undoLastEntry(log, w);
     EXPECT_EQ(w.events, (Events{"display", "write"}));
     EXPECT_EQ(w.counter, "#3");
     EXPECT_EQ(w.results, (std::array<std::string, 9>{"29.2", "29.5", "7", "22", "69", "650", "3.14",
@@ -563,7 +563,7 @@ TEST_F(Logbook, UndoTakesBackTheLatestFillUpOnce) {
 
     // One step only.
     w.clearEvents();
-    Button2Click(log, w);
+    undoLastEntry(log, w);
     EXPECT_TRUE(w.events.empty());
     EXPECT_EQ(log.EntryCount, 3);
 
@@ -574,7 +574,7 @@ TEST_F(Logbook, UndoTakesBackTheLatestFillUpOnce) {
     EXPECT_EQ(log.EntryCount, 4);
     EXPECT_EQ(log.Odo1, 1650);
     w.clearEvents();
-    Button2Click(log, w);
+    undoLastEntry(log, w);
     EXPECT_EQ(log.EntryCount, 3);
 }
 
@@ -584,7 +584,7 @@ TEST_F(Logbook, UndoBackToAnEntryOnTheDayOfSetup) {
     enter("10", "30", "1300");  // same day as Setup
     w.day = 45104;
     enter("10", "40", "1600");
-    Button2Click(log, w);
+    undoLastEntry(log, w);
     EXPECT_EQ(log.AvgCostPerDay, 30);
     EXPECT_EQ(log.EstCostPerYear, 0);
     EXPECT_EQ(log.LastFillDays, 0);
@@ -600,7 +600,7 @@ TEST_F(Logbook, UndoGuardsEveryDivisor) {
     enter("12", "39", "1650");
     log.TotalFuel = 12;  // as if the first fill-up had been edited out by hand
     log.Fuel0 = 0;
-    Button2Click(log, w);
+    undoLastEntry(log, w);
     EXPECT_EQ(log.TotalFuel, 0);
     EXPECT_EQ(log.AvgMpg, 0);
     EXPECT_EQ(log.AvgCostPerGal, 0);
