@@ -2,16 +2,31 @@
 # Fails when an #include crosses a layer the wrong way. Run as
 #   cmake -DROOT=<source folder> -P checklayers.cmake
 #
-#   app/  ->  ui/  ->  storage/  ->  engine/
-#              |
-#              +-->  platform/
+#   app/  ->  ui/ | win32/  ->  storage/  ->  engine/
+#                  |     \                      ^
+#                  |      +->  display/  -------+
+#                  +-->  platform/
 #
 # engine/    includes engine/ and the C++ standard library, nothing else;
-# storage/   includes storage/ and engine/ (and POSIX), no Qt;
-# platform/  includes platform/ and engine/ (and Qt, POSIX), not ui/ or app/;
-# ui/        includes anything but app/.
-# A quoted include names its folder ("engine/logstate.h") or a file beside the
-# includer ("tankrelu.moc"); one that climbs out with ".." is refused.
+# storage/   includes storage/ and engine/ (and POSIX or Windows), no Qt;
+# display/   includes display/ and engine/, no Qt;
+# platform/  includes platform/ only (and Qt, POSIX or Windows);
+# ui/        includes anything but app/, win32/, tests/ and bench/;
+# win32/     the same as ui/ for Windows, without Qt;
+# app/       includes any layer, not tests/ or bench/.
+# display/ and win32/ are checked where they exist; the others must exist.
+#
+# tests/<layer>/ may include what its layer may include, its own folder and
+# tests/support/, with GoogleTest besides; tests/support/ only engine/ and the
+# standard library, so that every test can use it. Tests across layers have
+# folders of their own: integration/ (no window, so no Qt), stress/ (any layer,
+# the storage and window test helpers), fuzz/ (no Qt). bench/ includes any
+# layer but no test. A folder under tests/ that holds C++ files and has no
+# rule here fails the check until it gets one.
+#
+# A quoted include names its folder ("engine/logstate.h", "tests/support/x.h")
+# or a file beside the includer ("tankrelu.moc"); one that climbs out with ".."
+# is refused.
 
 cmake_minimum_required(VERSION 3.25)
 if(NOT ROOT)
@@ -35,29 +50,88 @@ foreach(c assert ctype errno fenv float inttypes limits locale math setjmp signa
   list(APPEND standard_headers c${c} ${c}.h)
 endforeach()
 
-# layer -> the layers its quoted includes may name; and whether angle
-# includes are limited to the standard library (STD) or merely kept free of
-# Qt (NOQT) or free (ANY).
+# folder -> the folders its quoted includes may name (a layer, or tests/<x>);
+# and whether angle includes are limited to the standard library (STD) or
+# merely kept free of Qt (NOQT) or free (ANY). In tests/, GoogleTest's headers
+# come on top of STD.
+set(required_layers engine storage platform ui app)
+set(optional_layers display win32)
+
 set(allowed_engine engine)
 set(angle_engine STD)
 set(allowed_storage storage engine)
 set(angle_storage NOQT)
-set(allowed_platform platform engine)
+set(allowed_display display engine)
+set(angle_display NOQT)
+set(allowed_platform platform)
 set(angle_platform ANY)
-set(allowed_ui ui storage engine platform)
+set(allowed_ui ui display storage engine platform)
 set(angle_ui ANY)
-set(allowed_app app ui storage engine platform)
+set(allowed_win32 win32 display storage engine platform)
+set(angle_win32 NOQT)
+set(allowed_app app ui win32 display storage engine platform)
 set(angle_app ANY)
 
-set(violations "")
-set(checked 0)
-foreach(layer engine storage platform ui app)
-  if(NOT IS_DIRECTORY "${ROOT}/${layer}")
+set(allowed_tests/support tests/support engine)
+set(angle_tests/support STD)
+foreach(layer IN LISTS required_layers optional_layers)
+  set(allowed_tests/${layer} tests/${layer} tests/support ${allowed_${layer}})
+  set(angle_tests/${layer} ${angle_${layer}})
+endforeach()
+set(allowed_tests/integration tests/integration tests/support engine storage display platform ui)
+set(angle_tests/integration NOQT)
+set(allowed_tests/stress
+    tests/stress tests/storage tests/ui tests/support engine storage display platform ui)
+set(angle_tests/stress ANY)
+set(allowed_tests/fuzz tests/fuzz tests/support engine storage display ui)
+set(angle_tests/fuzz NOQT)
+# The Windows services and file mechanics, cross-built without a window.
+set(allowed_tests/windows tests/windows tests/storage tests/support engine storage display platform)
+set(angle_tests/windows NOQT)
+set(allowed_bench bench app ui win32 display storage engine platform)
+set(angle_bench ANY)
+
+# The folders to check, each with its rule.
+set(folders "")
+foreach(layer IN LISTS required_layers)
+  if(IS_DIRECTORY "${ROOT}/${layer}")
+    list(APPEND folders ${layer})
+  else()
     message(SEND_ERROR "no folder ${ROOT}/${layer}: the layers are not where this check looks")
-    continue()
   endif()
+endforeach()
+foreach(folder IN LISTS optional_layers ITEMS bench)
+  if(IS_DIRECTORY "${ROOT}/${folder}")
+    list(APPEND folders ${folder})
+  endif()
+endforeach()
+
+set(violations "")
+file(GLOB test_entries LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/tests/*")
+list(SORT test_entries)
+foreach(entry IN LISTS test_entries)
+  if(IS_DIRECTORY "${ROOT}/${entry}")
+    file(GLOB_RECURSE cxx LIST_DIRECTORIES false "${ROOT}/${entry}/*.cpp" "${ROOT}/${entry}/*.h")
+    if(NOT DEFINED allowed_${entry})
+      if(cxx)
+        list(APPEND violations "${entry}/: no rule says what its tests may include")
+      endif()
+    else()
+      list(APPEND folders ${entry})
+    endif()
+  elseif(entry MATCHES "\\.(cpp|h)$")
+    list(APPEND violations "${entry}: a test belongs in the folder of what it tests")
+  endif()
+endforeach()
+
+set(checked 0)
+foreach(folder IN LISTS folders)
   file(GLOB_RECURSE sources LIST_DIRECTORIES false
-       "${ROOT}/${layer}/*.cpp" "${ROOT}/${layer}/*.h")
+       "${ROOT}/${folder}/*.cpp" "${ROOT}/${folder}/*.h")
+  set(is_test FALSE)
+  if(folder MATCHES "^tests/")
+    set(is_test TRUE)
+  endif()
   foreach(source IN LISTS sources)
     math(EXPR checked "${checked} + 1")
     file(RELATIVE_PATH name "${ROOT}" "${source}")
@@ -67,20 +141,30 @@ foreach(layer engine storage platform ui app)
         set(header "${CMAKE_MATCH_1}")
         if(header MATCHES "\\.\\.")
           list(APPEND violations "${name}: \"${header}\" climbs out of its folder")
-        elseif(header MATCHES "^([^/]+)/")
-          set(target "${CMAKE_MATCH_1}")
-          if(NOT target IN_LIST allowed_${layer})
+        elseif(header MATCHES "/")
+          # tests/<folder> counts as one folder of its own.
+          string(REGEX MATCH "^tests/[^/]+/" target "${header}")
+          if(NOT target)
+            string(REGEX MATCH "^[^/]+/" target "${header}")
+          endif()
+          string(REGEX REPLACE "/$" "" target "${target}")
+          if(NOT target IN_LIST allowed_${folder})
             list(APPEND violations
-                 "${name}: ${layer}/ may not include \"${header}\" (allowed: ${allowed_${layer}})")
+                 "${name}: ${folder}/ may not include \"${header}\" (allowed: ${allowed_${folder}})")
           endif()
         endif()
       elseif(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
         set(header "${CMAKE_MATCH_1}")
-        if(angle_${layer} STREQUAL "STD" AND NOT header IN_LIST standard_headers)
+        set(test_header FALSE)
+        if(is_test AND header MATCHES "^(gtest|gmock)/")
+          set(test_header TRUE)
+        endif()
+        if(angle_${folder} STREQUAL "STD" AND NOT header IN_LIST standard_headers
+           AND NOT test_header)
           list(APPEND violations
-               "${name}: ${layer}/ uses the C++ standard library only, not <${header}>")
-        elseif(angle_${layer} STREQUAL "NOQT" AND header MATCHES "^Q|^qt")
-          list(APPEND violations "${name}: ${layer}/ builds without Qt, not <${header}>")
+               "${name}: ${folder}/ uses the C++ standard library only, not <${header}>")
+        elseif(angle_${folder} STREQUAL "NOQT" AND header MATCHES "^Q|^qt")
+          list(APPEND violations "${name}: ${folder}/ builds without Qt, not <${header}>")
         endif()
       else()
         list(APPEND violations "${name}: an include this check cannot read: ${line}")
@@ -92,7 +176,7 @@ endforeach()
 list(LENGTH violations count)
 if(count GREATER 0)
   list(JOIN violations "\n  " text)
-  message(FATAL_ERROR "${count} include(s) cross a layer the wrong way:\n  ${text}")
+  message(FATAL_ERROR "${count} include(s) cross a layer the wrong way or have no rule:\n  ${text}")
 endif()
 if(checked EQUAL 0)
   message(FATAL_ERROR "no source file found under ${ROOT}")

@@ -76,7 +76,18 @@ file(WRITE "${WORK}/tree/platform/ok.h" "#include <QString>\n#include \"platform
 file(WRITE "${WORK}/tree/ui/ok.cpp"
      "#include <QWidget>\n#include \"storage/figfile.h\"\n#include \"platform/clock.h\"\n#include \"ok.moc\"\n")
 file(WRITE "${WORK}/tree/app/ok.cpp" "#include \"ui/tankrelu.h\"\n")
-run("layers: includes that point down" checklayers.cmake PASS "5 files")
+file(WRITE "${WORK}/tree/display/ok.h" "#include <string>\n#include \"engine/logstate.h\"\n")
+file(WRITE "${WORK}/tree/tests/engine/ok_test.cpp"
+     "#include <gtest/gtest.h>\n#include \"engine/x.h\"\n#include \"tests/support/names.h\"\n")
+file(WRITE "${WORK}/tree/tests/support/names.h" "#include <string>\n#include \"engine/x.h\"\n")
+file(WRITE "${WORK}/tree/tests/integration/ok_test.cpp"
+     "#include <gtest/gtest.h>\n#include \"storage/y.h\"\n#include \"tests/integration/fake.h\"\n")
+file(WRITE "${WORK}/tree/tests/ui/ok_test.cpp" "#include <QTest>\n#include \"ui/tankrelu.h\"\n")
+file(WRITE "${WORK}/tree/tests/install/check.cmake" "# no C++ here: no rule needed\n")
+file(WRITE "${WORK}/tree/bench/ok.cpp"
+     "#include <benchmark/benchmark.h>\n#include \"app/tankrelprogram.h\"\n#include \"bench/s.h\"\n")
+run("layers: includes that point down, in the layers, tests/ and bench/" checklayers.cmake PASS
+    "11 files")
 foreach(case
     "engine|#include \"storage/figfile.h\"|engine/ may not include \"storage/figfile.h\""
     "engine|#include <QString>|standard library only, not <QString>"
@@ -89,7 +100,24 @@ foreach(case
     "platform|#include \"app/tankrelprogram.h\"|platform/ may not include"
     "ui|#include \"app/tankrelprogram.h\"|ui/ may not include"
     "engine|#include \"../storage/figfile.h\"|climbs out"
-    "engine|  #  include \"storage/figfile.h\"|engine/ may not include")
+    "engine|  #  include \"storage/figfile.h\"|engine/ may not include"
+    "engine|#include \"tests/support/testnames.h\"|engine/ may not include"
+    "platform|#include \"engine/logstate.h\"|platform/ may not include \"engine/logstate.h\""
+    "display|#include <QString>|display/ builds without Qt"
+    "display|#include \"ui/tankrelu.h\"|display/ may not include"
+    "ui|#include \"tests/ui/uitestfixture.h\"|ui/ may not include"
+    "app|#include \"bench/benchsupport.h\"|app/ may not include"
+    "tests/engine|#include \"storage/figfile.h\"|tests/engine/ may not include"
+    "tests/engine|#include <QString>|standard library only, not <QString>"
+    "tests/engine|#include \"tests/storage/storagetestutil.h\"|tests/engine/ may not include"
+    "tests/storage|#include <QFile>|tests/storage/ builds without Qt"
+    "tests/storage|#include \"ui/tankrelu.h\"|tests/storage/ may not include"
+    "tests/support|#include \"storage/figfile.h\"|tests/support/ may not include"
+    "tests/integration|#include <QWidget>|tests/integration/ builds without Qt"
+    "tests/integration|#include \"app/tankrelprogram.h\"|tests/integration/ may not include"
+    "tests/platform|#include \"engine/logstate.h\"|tests/platform/ may not include"
+    "tests/newfolder|#include <vector>|tests/newfolder/: no rule"
+    "bench|#include \"tests/ui/uitestfixture.h\"|bench/ may not include")
   string(REPLACE "|" ";" parts "${case}")
   list(GET parts 0 layer)
   list(GET parts 1 line)
@@ -98,6 +126,14 @@ foreach(case
   run("layers: ${layer}/ with ${line}" checklayers.cmake FAIL "${expected}")
   file(REMOVE "${WORK}/tree/${layer}/bad.h")
 endforeach()
+file(REMOVE_RECURSE "${WORK}/tree/tests/newfolder")
+file(WRITE "${WORK}/tree/tests/loose_test.cpp" "int x;\n")
+run("layers: a test outside every folder" checklayers.cmake FAIL "tests/loose_test.cpp: a test belongs")
+file(REMOVE "${WORK}/tree/tests/loose_test.cpp")
+file(REMOVE_RECURSE "${WORK}/tree/display")
+run("layers: display/ is checked only where it exists" checklayers.cmake PASS "10 files")
+file(REMOVE_RECURSE "${WORK}/tree/storage")
+run("layers: a required layer missing" checklayers.cmake FAIL "no folder .*/storage")
 
 file(REMOVE_RECURSE "${WORK}")
 if(failures GREATER 0)
