@@ -35,7 +35,7 @@ int runTankrel(QApplication& app) {
     // The application title names the program to the window system (task bar
     // grouping, error box). It is not a display name: Qt would append that to
     // every window title ("Morvane — tankrel").
-    const QString title = applicationTitle(QString::fromStdString(exePath));
+    const QString title = QString::fromStdString(applicationTitle(exePath));
     QApplication::setApplicationName(title);
     // The installed desktop entry is <application id>.desktop; naming it lets a
     // Wayland desktop match the window to its entry and icon.

@@ -5,6 +5,10 @@
 #include <QDesktopServices>
 #include <QLocale>
 #include <QUrl>
+#include <cstddef>
+#include <string_view>
+
+#include "platform/decimalsymbol.h"
 
 namespace tankrel {
 
@@ -15,13 +19,10 @@ void QtUrlOpener::open(const std::string& url) {
 }
 
 char QtDecimalSymbolSource::decimalSymbol() const {
-    return decimalSymbolFromLocaleText(QLocale::system().decimalPoint());
-}
-
-char decimalSymbolFromLocaleText(const QString& symbol) {
-    if (symbol.size() == 1 && symbol.front().unicode() > 0 && symbol.front().unicode() < 0x80)
-        return static_cast<char>(symbol.front().unicode());
-    return '.';
+    const QString symbol = QLocale::system().decimalPoint();
+    return decimalSymbolFromLocaleText(
+        std::u16string_view(reinterpret_cast<const char16_t*>(symbol.utf16()),
+                            static_cast<std::size_t>(symbol.size())));
 }
 
 }  // namespace tankrel

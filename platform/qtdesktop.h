@@ -2,8 +2,6 @@
 #pragma once
 // The desktop services of platform/desktop.h, carried out by Qt.
 
-#include <QString>
-
 #include "platform/desktop.h"
 
 namespace tankrel {
@@ -21,14 +19,10 @@ public:
 };
 
 // The decimal point of the system locale, read at every call so that a
-// changed setting takes effect at the next refresh.
+// changed setting takes effect at the next refresh; see decimalsymbol.h.
 class QtDecimalSymbolSource : public DecimalSymbolSource {
 public:
     char decimalSymbol() const override;
 };
-
-// One ASCII character stands for itself; an empty symbol, a longer one or a
-// character outside ASCII (which a single byte of display text cannot carry) gives ".".
-char decimalSymbolFromLocaleText(const QString& symbol);
 
 }  // namespace tankrel

@@ -3,7 +3,6 @@
 
 #include <QAbstractButton>
 #include <QDialogButtonBox>
-#include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -87,14 +86,6 @@ void QtMessageBoxes::errorBox(const QString& title, const QString& text) {
     box.setDefaultButton(ok);
     box.setEscapeButton(ok);
     box.exec();
-}
-
-QString applicationTitle(const QString& executablePath) {
-    QString name = QFileInfo(executablePath).fileName();
-    const qsizetype dot = name.indexOf(QLatin1Char('.'));
-    if (dot >= 0) name.truncate(dot);
-    if (name.size() > 1) name = name.left(1) + name.mid(1).toLower();
-    return name;
 }
 
 QString errorBoxText(const QString& message) {

@@ -31,10 +31,6 @@ public:
     void errorBox(const QString& title, const QString& text) override;
 };
 
-// The application title: the executable's file name without its folder, cut
-// at its first ".", every character after the first in lower case.
-QString applicationTitle(const QString& executablePath);
-
 // The error box's text: the message with a full stop appended when the
 // message is not empty and its last character's code is above that of ".".
 QString errorBoxText(const QString& message);

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The application title, the error box's full stop, the regional decimal
-// symbol rule, and the Qt message boxes themselves (answered by a timer from
-// inside their event loop).
+// The error box's full stop and the Qt message boxes themselves (answered by
+// a timer from inside their event loop).
 
 #include "ui/messageboxes.h"
 
@@ -23,26 +22,6 @@
 
 namespace tankrel {
 namespace {
-
-struct TitleCase {
-    const char* path;
-    const char* title;
-};
-
-void PrintTo(const TitleCase& c, std::ostream* os) { *os << c.path; }
-
-class ApplicationTitleTest : public ::testing::TestWithParam<TitleCase> {};
-
-TEST_P(ApplicationTitleTest, FileNameCutAtFirstDotRestLowerCase) {
-    EXPECT_EQ(applicationTitle(QString::fromUtf8(GetParam().path)).toStdString(), GetParam().title);
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, ApplicationTitleTest,
-                         ::testing::Values(TitleCase{"/usr/bin/tankrel", "tankrel"},
-                                           TitleCase{"/opt/TANKREL.EXE", "Tankrel"},
-                                           TitleCase{"/home/u/TankRel.Old.bin", "Tankrel"},
-                                           TitleCase{"/rel.2/prog", "prog"},
-                                           TitleCase{"/x/T", "T"}));
 
 struct FullStopCase {
     const char* message;
@@ -67,26 +46,6 @@ INSTANTIATE_TEST_SUITE_P(
                       FullStopCase{"a/", "a/."},                                 // "/" is 47
                       FullStopCase{"(x)", "(x)"},                                // ")" is 41
                       FullStopCase{"", ""}));
-
-struct SymbolCase {
-    const char* localeText;
-    char symbol;
-};
-
-void PrintTo(const SymbolCase& c, std::ostream* os) { *os << '"' << c.localeText << '"'; }
-
-class DecimalSymbolTest : public ::testing::TestWithParam<SymbolCase> {};
-
-TEST_P(DecimalSymbolTest, OneAsciiCharacterElseFullStop) {
-    EXPECT_EQ(decimalSymbolFromLocaleText(QString::fromUtf8(GetParam().localeText)),
-              GetParam().symbol);
-}
-
-INSTANTIATE_TEST_SUITE_P(Symbols, DecimalSymbolTest,
-                         ::testing::Values(SymbolCase{",", ','}, SymbolCase{".", '.'},
-                                           SymbolCase{"'", '\''}, SymbolCase{"", '.'},
-                                           SymbolCase{",,", '.'},
-                                           SymbolCase{"\xD9\xAB", '.'}));  // Arabic separator
 
 using tankrel::test::WhenBoxOpens;
 
