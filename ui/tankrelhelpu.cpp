@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "ui/systemcolors.h"
+#include "ui/windowstyle.h"
 
 #ifndef TANKREL_CONTACT_EMAIL
 #error "TANKREL_CONTACT_EMAIL must be defined by the build"
@@ -68,20 +69,6 @@ const char* const kHelpLines[] = {
 
 static_assert(std::size(kHelpLines) == 44);
 
-// "MS Sans Serif" is a Windows bitmap font and is not installed here. The
-// text's lines were broken to fit the memo in it; at the same pixel height
-// Liberation Sans is wider (its longest line 462 px against some 450 px of
-// room), while Liberation Sans Narrow keeps every line on one row. The window
-// font shows no text, so plain Liberation Sans stands in there.
-QFont helpFont(const QString& standIn, int pixelSize) {
-    QFont font;
-    font.setFamilies({QStringLiteral("MS Sans Serif"), standIn});
-    font.setPixelSize(pixelSize);
-    // Whole-pixel advances, as the bitmap font has.
-    font.setHintingPreference(QFont::PreferFullHinting);
-    return font;
-}
-
 }  // namespace
 
 QStringList helpLines() {
@@ -110,7 +97,7 @@ TTankrelFhelp::TTankrelFhelp(QWidget* parent) : QWidget(parent, Qt::Window) {
     Memo1->setGeometry(14, 15, 459, 570);
     Memo1->setFont(helpFont(QStringLiteral("Liberation Sans Narrow"), 11));
     QPalette palette = Memo1->palette();
-    palette.setColor(QPalette::Base, QColor(0xC0, 0xDC, 0xC0));  // clMoneyGreen
+    palette.setColor(QPalette::Base, kMoneyGreen);  // clMoneyGreen
     palette.setColor(QPalette::Text, kWindowText);
     Memo1->setPalette(palette);
     Memo1->setReadOnly(true);

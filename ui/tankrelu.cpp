@@ -5,21 +5,21 @@
 #include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QShowEvent>
 #include <exception>
-#include <limits>
 
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "storage/figfile.h"
-#include "ui/autoselectedit.h"
 #include "ui/displaytable.h"
 #include "ui/messageboxes.h"
 #include "ui/systemcolors.h"
 #include "ui/tankrelhelpu.h"
+#include "ui/windowstyle.h"
 
 #ifndef TANKREL_HOME_PAGE
 #error "TANKREL_HOME_PAGE must be defined by the build"
@@ -28,80 +28,6 @@
 namespace tankrel {
 
 namespace {
-
-const QColor kRed(0xFF, 0x00, 0x00);
-const QColor kNavy(0x00, 0x00, 0x80);
-const QColor kGray(0x80, 0x80, 0x80);
-const QColor kBlue(0x00, 0x00, 0xFF);
-const QColor kAqua(0x00, 0xFF, 0xFF);
-const QColor kWhite(0xFF, 0xFF, 0xFF);
-
-// "Arial" where it is installed, otherwise its metric twin Liberation Sans.
-// Sizes are character heights in pixels. Full hinting rounds every advance to
-// whole pixels as the layout was designed with: the captions then have their
-// designed widths (173 px for the fuel label) instead of up to 9 px more.
-QFont arialBold(int pixelSize, bool underline = false) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    font.setPixelSize(pixelSize);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    font.setBold(true);
-    font.setUnderline(underline);
-    return font;
-}
-
-// The window's own font; every control that shows text sets its own.
-QFont windowFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Lucida Handwriting"), QStringLiteral("Z003")});
-    font.setPixelSize(35);
-    font.setBold(true);
-    return font;
-}
-
-void setColors(QWidget* w, const QColor& text, QPalette::ColorRole textRole,
-               const QColor& background, QPalette::ColorRole backgroundRole) {
-    QPalette palette = w->palette();
-    palette.setColor(textRole, text);
-    palette.setColor(backgroundRole, background);
-    w->setPalette(palette);
-}
-
-// A single-line label whose left and top edges stay put and whose size
-// follows its text.
-QLabel* makeLabel(QWidget* parent, const char* name, int left, int top, const QString& caption,
-                  const QFont& font, const QColor& text, const QColor& background) {
-    auto* label = new QLabel(caption, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setFont(font);
-    label->setTextFormat(Qt::PlainText);
-    label->setAutoFillBackground(true);
-    setColors(label, text, QPalette::WindowText, background, QPalette::Window);
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-QLineEdit* makeEdit(QWidget* parent, const char* name, int left, int top, const QString& text) {
-    auto* edit = new AutoSelectEdit(text, parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setFont(arialBold(16));
-    edit->setGeometry(left, top, 113, 27);
-    // No length limit: a long paste is judged whole, never cut at Qt's 32,767.
-    edit->setMaxLength(std::numeric_limits<int>::max());
-    return edit;
-}
-
-// A result field: read-only, blue on aqua, reached by the mouse only (it can
-// still be clicked into and its text selected and copied).
-QLineEdit* makeResultEdit(QWidget* parent, const char* name, int left, int top,
-                          const QString& text) {
-    QLineEdit* edit = makeEdit(parent, name, left, top, text);
-    edit->setReadOnly(true);
-    edit->setFocusPolicy(Qt::ClickFocus);
-    setColors(edit, kBlue, QPalette::Text, kAqua, QPalette::Base);
-    return edit;
-}
 
 // Screen readers announce a field by its accessible name: the captions' dot
 // leaders and abbreviations make poor speech. The caption stays as it is and
@@ -112,21 +38,6 @@ void labelField(QLabel* label, QLineEdit* edit, const QString& name,
     label->setBuddy(edit);
     edit->setAccessibleName(name);
     edit->setAccessibleDescription(description);
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, int left, int top,
-                        const QString& caption, Qt::FocusPolicy focus) {
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setFont(arialBold(16));
-    button->setGeometry(left, top, 74, 25);
-    button->setFocusPolicy(focus);
-    // None is the window's default button, but the focused one takes Enter as
-    // well as Space, as buttons do on the desktop the window was drawn for.
-    button->setAutoDefault(true);
-    button->setDefault(false);
-    setColors(button, kWindowText, QPalette::ButtonText, kBtnFace, QPalette::Button);
-    return button;
 }
 
 }  // namespace
@@ -147,9 +58,9 @@ TTankrelF::TTankrelF(const TankrelServices& services, QWidget* parent)
     createResults(client);
     createButtons(client);
     arrangeTabOrder();
-    for (std::size_t row = 0; row < kDisplayRows.size(); ++row)
-        m_displayEdits[row] =
-            client->findChild<QLineEdit*>(QString::fromLatin1(kDisplayRows[row].editName));
+    // The fields in the display table's order (its rows name them).
+    m_displayEdits = {Edit1, Edit2, Edit9, Edit3,  Edit10, Edit4,
+                      Edit6, Edit8, Edit7, Edit11, Edit12, Edit13};
 
     const QSize menuHeight(0, MainMenu->sizeHint().height());
     setMinimumSize(kClientMinSize + menuHeight);
