@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The yardstick of the start-up benchmark: a plain Qt main window with the
 // same widgets as Tankrel's (menu bar with one menu and two commands, 14
-// labels, 12 single-line edits, a panel, 3 buttons, with the same fonts,
-// colours, texts and places) and a hidden second window holding a read-only
-// text of the help text's size in its fonts; no log file, no engine. Shown, then an orderly
-// quit at the first turn of the event loop.
+// labels, 12 single-line edits, a panel, 3 buttons), made by the windows' own
+// style helpers with the same fonts, colours, texts and places, and a hidden
+// second window holding a read-only text of the help text's size in its fonts;
+// no log file, no engine. Shown, then an orderly quit at the first turn of the
+// event loop, reported to the benchmark as the start-up probe reports it.
 
 #include <QApplication>
 #include <QFrame>
@@ -17,61 +18,11 @@
 #include <QPushButton>
 #include <QTimer>
 
-namespace {
+#include "bench/probereport.h"
+#include "ui/systemcolors.h"
+#include "ui/windowstyle.h"
 
-QFont arialBold(int pixelSize, bool underline = false) {
-    QFont font;
-    font.setFamilies({QStringLiteral("Arial"), QStringLiteral("Liberation Sans")});
-    font.setPixelSize(pixelSize);
-    font.setHintingPreference(QFont::PreferFullHinting);
-    font.setBold(true);
-    font.setUnderline(underline);
-    return font;
-}
-
-void colour(QWidget* w, QPalette::ColorRole textRole, const QColor& text,
-            QPalette::ColorRole backRole, const QColor& back) {
-    QPalette palette = w->palette();
-    palette.setColor(textRole, text);
-    palette.setColor(backRole, back);
-    w->setPalette(palette);
-}
-
-QLabel* label(QWidget* parent, int left, int top, const char* text, const QFont& font,
-              const QColor& fore, const QColor& back) {
-    auto* l = new QLabel(QString::fromLatin1(text), parent);
-    l->setFont(font);
-    l->setTextFormat(Qt::PlainText);
-    l->setAutoFillBackground(true);
-    colour(l, QPalette::WindowText, fore, QPalette::Window, back);
-    l->move(left, top);
-    l->adjustSize();
-    return l;
-}
-
-QLineEdit* edit(QWidget* parent, int left, int top, const char* text, bool result) {
-    auto* e = new QLineEdit(QString::fromLatin1(text), parent);
-    e->setFont(arialBold(16));
-    e->setGeometry(left, top, 113, 27);
-    if (result) {
-        e->setReadOnly(true);
-        e->setFocusPolicy(Qt::ClickFocus);
-        colour(e, QPalette::Text, Qt::blue, QPalette::Base, Qt::cyan);
-    } else {
-        colour(e, QPalette::Text, Qt::black, QPalette::Base, Qt::white);
-    }
-    return e;
-}
-
-QPushButton* button(QWidget* parent, int left, int top, const char* text) {
-    auto* b = new QPushButton(QString::fromLatin1(text), parent);
-    b->setFont(arialBold(16));
-    b->setGeometry(left, top, 74, 25);
-    b->setAutoDefault(false);
-    return b;
-}
-
-}  // namespace
+using namespace tankrel;
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -86,31 +37,35 @@ int main(int argc, char* argv[]) {
     bar->addAction(QStringLiteral("&Home Page"));
 
     auto* client = new QWidget(&window);
-    QFont windowFont;
-    windowFont.setFamilies({QStringLiteral("Lucida Handwriting"), QStringLiteral("Z003")});
-    windowFont.setPixelSize(35);
-    windowFont.setBold(true);
-    client->setFont(windowFont);
+    client->setFont(windowFont());
     client->setAutoFillBackground(true);
+    setColors(client, kWindowText, QPalette::WindowText, kAppWorkSpace, QPalette::Window);
     window.setCentralWidget(client);
 
-    const QColor text = Qt::black;
-    const QColor back = client->palette().color(QPalette::Dark);
-    label(client, 57, 5, "Tankrel", arialBold(29, true), text, back);
-    label(client, 145, 43, "#14", arialBold(21), Qt::red, back);
+    const QColor& text = kWindowText;
+    const QColor& back = kAppWorkSpace;
+    makeLabel(client, "Label1", 57, 5, QStringLiteral("Tankrel"), arialBold(29, true), text, back);
+    makeLabel(client, "Label9", 145, 43, QStringLiteral("#14"), arialBold(21), kRed, back);
     const QFont font = arialBold(16);
-    label(client, 24, 83, "Fuel..................(Gallons)", font, text, back);
-    label(client, 24, 115, "Purchase........( Dollars)", font, text, back);
-    label(client, 24, 146, "Odometer........(  Miles  )", font, text, back);
-    QLineEdit* first = edit(client, 199, 78, "18.72", false);
-    edit(client, 199, 110, "72.63", false);
-    edit(client, 199, 141, "35123", false);
+    makeLabel(client, "Label2", 24, 83, QStringLiteral("Fuel..................(Gallons)"), font,
+              text, back);
+    makeLabel(client, "Label4", 24, 115, QStringLiteral("Purchase........( Dollars)"), font, text,
+              back);
+    makeLabel(client, "Label12", 24, 146, QStringLiteral("Odometer........(  Miles  )"), font, text,
+              back);
+    QLineEdit* first = makeEdit(client, "Edit1", 199, 78, QStringLiteral("18.72"));
+    QLineEdit* second = makeEdit(client, "Edit2", 199, 110, QStringLiteral("72.63"));
+    QLineEdit* third = makeEdit(client, "Edit9", 199, 141, QStringLiteral("35123"));
+    for (QLineEdit* edit : {first, second, third}) {
+        edit->setFocusPolicy(Qt::StrongFocus);
+        setColors(edit, text, QPalette::Text, kWhite, QPalette::Base);
+    }
 
     auto* panel = new QFrame(client);
     panel->setGeometry(13, 182, 316, 278);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setAutoFillBackground(true);
-    colour(panel, QPalette::WindowText, QColor(0, 0, 0x80), QPalette::Window, Qt::gray);
+    setColors(panel, kNavy, QPalette::WindowText, kGray, QPalette::Window);
     const char* const captions[9] = {
         "Current...........(   MPG  )",   "Average..........(   MPG  )",
         "Last Fill...........(  Days  )", "Total Fuel.......(Gallons)",
@@ -120,12 +75,12 @@ int main(int argc, char* argv[]) {
     const char* const values[9] = {"23.5", "22.9", "6",     "255.6", "958.50",
                                    "5953", "3.75", "11.41", "4165"};
     for (int i = 0; i < 9; ++i) {
-        label(panel, 15, 11 + 29 * i, captions[i], font, QColor(0, 0, 0x80), Qt::gray);
-        edit(panel, 187, 5 + 29 * i, values[i], true);
+        makeLabel(panel, "", 15, 11 + 29 * i, QString::fromLatin1(captions[i]), font, kNavy, kGray);
+        makeResultEdit(panel, "", 187, 5 + 29 * i, QString::fromLatin1(values[i]));
     }
-    button(client, 225, 472, "Setup");
-    button(client, 44, 473, "Reset");
-    button(client, 134, 473, "Undo");
+    makeButton(client, "Button3", 225, 472, QStringLiteral("Setup"), Qt::StrongFocus);
+    makeButton(client, "Button1", 44, 473, QStringLiteral("Reset"), Qt::ClickFocus);
+    makeButton(client, "Button2", 134, 473, QStringLiteral("Undo"), Qt::ClickFocus);
     window.resize(343, 513 + bar->sizeHint().height());
     window.move(10, 10);
     first->setFocus();
@@ -133,20 +88,13 @@ int main(int argc, char* argv[]) {
 
     // The second window, hidden, with the help window's fonts and a read-only
     // text of the same size (44 lines, some 2.5 KB).
-    QWidget second(nullptr, Qt::Window);
-    second.setFixedSize(492, 612);
-    QFont secondFont;
-    secondFont.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans")});
-    secondFont.setPixelSize(13);
-    second.setFont(secondFont);
-    auto* memo = new QPlainTextEdit(&second);
+    QWidget help(nullptr, Qt::Window);
+    help.setFixedSize(492, 612);
+    help.setFont(helpFont(QStringLiteral("Liberation Sans"), 13));
+    auto* memo = new QPlainTextEdit(&help);
     memo->setGeometry(14, 15, 459, 570);
-    QFont memoFont;
-    memoFont.setFamilies(
-        {QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans Narrow")});
-    memoFont.setPixelSize(11);
-    memo->setFont(memoFont);
-    colour(memo, QPalette::Text, Qt::black, QPalette::Base, QColor(0xC0, 0xDC, 0xC0));
+    memo->setFont(helpFont(QStringLiteral("Liberation Sans Narrow"), 11));
+    setColors(memo, kWindowText, QPalette::Text, kMoneyGreen, QPalette::Base);
     memo->setReadOnly(true);
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -158,6 +106,11 @@ int main(int argc, char* argv[]) {
     memo->setPlainText(body);
 
     window.show();
-    QTimer::singleShot(0, &app, &QCoreApplication::quit);
+    QTimer::singleShot(0, &app, [] {
+        tankrel::bench::reportProbeEvent("shown");
+        QCoreApplication::quit();
+    });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit,
+                     [] { tankrel::bench::reportProbeEvent("closed"); });
     return app.exec();
 }

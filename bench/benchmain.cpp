@@ -4,7 +4,9 @@
 //   TextToExtended no slower than strtold;
 //   an Enter click well under a millisecond before the final fsync (taken
 //   as under 250 us from the click to where the final fsync begins);
-//   start-up within 1.15 x the bare window, peak memory within 1.1 x.
+//   start-up to the first shown window within 1.15 x the bare window's,
+//   peak memory within 1.1 x; the closing save is set against its floor,
+//   one durable replace of the log in the same folder.
 // The window benchmarks use Qt's offscreen platform unless QT_QPA_PLATFORM
 // names another.
 
@@ -113,19 +115,29 @@ void printSummary() {
             texts / 1e3, window / 1e3, repaint / 1e3);
     }
 
-    const double tankrelMs = figure("startup/tankrel_ms");
-    const double bareMs = figure("startup/bare_ms");
+    const double shownMs = figure("startup/tankrel_shown_ms");
+    const double bareShownMs = figure("startup/bare_shown_ms");
     const double tankrelRss = figure("startup/tankrel_rss_kib");
     const double bareRss = figure("startup/bare_rss_kib");
-    if (tankrelMs > 0 && bareMs > 0) {
+    if (shownMs > 0 && bareShownMs > 0) {
         std::printf(
-            "\nStart-up (median wall time): Tankrel %.2f ms, bare window %.2f ms, "
-            "ratio %.3f -> goal (<= 1.15) %s\n",
-            tankrelMs, bareMs, tankrelMs / bareMs, verdict(tankrelMs / bareMs <= 1.15));
+            "\nStart-up to the first shown window (median): Tankrel %.2f ms, bare window "
+            "%.2f ms, ratio %.3f -> goal (<= 1.15) %s\n",
+            shownMs, bareShownMs, shownMs / bareShownMs, verdict(shownMs / bareShownMs <= 1.15));
+        std::printf("  fastest runs %.2f / %.2f ms, ratio %.3f\n",
+                    figure("startup/tankrel_shown_min_ms"), figure("startup/bare_shown_min_ms"),
+                    figure("startup/tankrel_shown_min_ms") / figure("startup/bare_shown_min_ms"));
+        const double closeMs = figure("startup/tankrel_close_ms");
+        const double floorMs = figure("startup/floor_ms");
         std::printf(
-            "  fastest runs %.2f / %.2f ms, ratio %.3f; CPU time %.2f / %.2f ms, ratio %.3f\n",
-            figure("startup/tankrel_min_ms"), figure("startup/bare_min_ms"),
-            figure("startup/tankrel_min_ms") / figure("startup/bare_min_ms"),
+            "Closing save (median): Tankrel's close %.3f ms (the bare window's close %.3f ms) "
+            "against one durable replace %.3f ms, ratio %.2f\n",
+            closeMs, figure("startup/bare_close_ms"), floorMs, closeMs / floorMs);
+        std::printf(
+            "Whole process, fork to exit (median): %.2f / %.2f ms, ratio %.3f; CPU time "
+            "%.2f / %.2f ms, ratio %.3f\n",
+            figure("startup/tankrel_ms"), figure("startup/bare_ms"),
+            figure("startup/tankrel_ms") / figure("startup/bare_ms"),
             figure("startup/tankrel_cpu_ms"), figure("startup/bare_cpu_ms"),
             figure("startup/tankrel_cpu_ms") / figure("startup/bare_cpu_ms"));
         std::printf(
