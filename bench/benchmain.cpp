@@ -57,18 +57,21 @@ const char* verdict(bool met) { return met ? "met" : "NOT met"; }
 void printSummary() {
     std::printf("\n==== Summary (median real time) ====\n");
 
-    std::printf("\nTextToExtended against glibc strtold, ns per text (goal: no slower)\n");
-    std::printf("%-12s %16s %12s %8s  %s\n", "texts", "TextToExtended", "strtold", "ratio", "");
-    bool allFaster = true;
-    for (const char* c : {"18.72", "35123", "19_digits", "file_line", "exponent", "mix"}) {
-        const double ours = figure(std::string("TextToExtended/") + c);
-        const double glibc = figure(std::string("strtold/") + c);
-        if (ours < 0 || glibc < 0) continue;
-        const bool met = ours <= glibc;
-        allFaster = allFaster && met;
-        std::printf("%-12s %16.1f %12.1f %8.2f  %s\n", c, ours, glibc, ours / glibc, verdict(met));
+    if (figure("TextToExtended/mix") > 0) {
+        std::printf("\nTextToExtended against glibc strtold, ns per text (goal: no slower)\n");
+        std::printf("%-12s %16s %12s %8s  %s\n", "texts", "TextToExtended", "strtold", "ratio", "");
+        bool allFaster = true;
+        for (const char* c : {"18.72", "35123", "19_digits", "file_line", "exponent", "mix"}) {
+            const double ours = figure(std::string("TextToExtended/") + c);
+            const double glibc = figure(std::string("strtold/") + c);
+            if (ours < 0 || glibc < 0) continue;
+            const bool met = ours <= glibc;
+            allFaster = allFaster && met;
+            std::printf("%-12s %16.1f %12.1f %8.2f  %s\n", c, ours, glibc, ours / glibc,
+                        verdict(met));
+        }
+        std::printf("-> goal %s\n", verdict(allFaster));
     }
-    std::printf("-> goal %s\n", verdict(allFaster));
 
     const double line = figure("formatNumberLine/mix");
     const double le = figure("snprintf_%.17Le/mix");
