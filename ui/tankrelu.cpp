@@ -4,16 +4,20 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <exception>
 #include <limits>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/windowplacement.h"
 #include "storage/figfile.h"
 #include "ui/autoselectedit.h"
 #include "ui/displaytable.h"
@@ -28,6 +32,22 @@
 namespace tankrel {
 
 namespace {
+
+// The available areas (panels left out) of the current screens, the primary one first.
+std::vector<ScreenRect> availableScreenAreas() {
+    std::vector<ScreenRect> areas;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary != nullptr) {
+        const QRect area = primary->availableGeometry();
+        areas.push_back({area.left(), area.top(), area.width(), area.height()});
+    }
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen == primary) continue;
+        const QRect area = screen->availableGeometry();
+        areas.push_back({area.left(), area.top(), area.width(), area.height()});
+    }
+    return areas;
+}
 
 const QColor kRed(0xFF, 0x00, 0x00);
 const QColor kNavy(0x00, 0x00, 0x80);
@@ -319,9 +339,12 @@ bool TTankrelF::guarded(const std::function<void()>& handler) noexcept {
 
 void TTankrelF::FormCreate() {
     readcfg();
-    // Screen position of the outer frame, top edge first, applied as read.
-    move(x(), m_state.SavedTop);
-    move(m_state.SavedLeft, y());
+    // Screen position of the outer frame, applied as read unless it would
+    // leave the title bar out of reach on every screen.
+    const WindowPoint place =
+        windowPosition({m_state.SavedLeft, m_state.SavedTop}, frameGeometry().width(),
+                       availableScreenAreas(), {kDesignedLeft, kDesignedTop});
+    move(place.left, place.top);
     UpdateDisplay();
 }
 

@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include "engine/errors.h"
@@ -80,12 +81,31 @@ TEST_F(WindowTest, StartLoadsFileAndShowsRegionalDecimalSymbol) {
     EXPECT_EQ(w->pos(), QPoint(340, 120));
 }
 
-TEST_F(WindowTest, SavedPositionOutsideEveryScreenIsAppliedUnchanged) {
+TEST_F(WindowTest, SavedPositionOutOfReachOpensAtTheDesignedPosition) {
     QByteArray log = kThreeEntryLog;
     log.replace("120\r\n340\r\n", "-5000\r\n-1280\r\n");
     writeFig(log);
     auto w = create();
-    EXPECT_EQ(w->pos(), QPoint(-1280, -5000));
+    const QPoint primary = QGuiApplication::primaryScreen()->availableGeometry().topLeft();
+    EXPECT_EQ(w->pos(), primary + QPoint(kDesignedLeft, kDesignedTop));
+    EXPECT_EQ(w->logState().SavedTop, -5000) << "the log keeps what it read";
+}
+
+TEST_F(WindowTest, ReachableSavedPositionIsAppliedAndWrittenBackUnchanged) {
+    // The title bar's left end on the screen's right edge: still reachable.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint saved(screen.right() + 1 - 48, screen.bottom() + 1 - 24);
+    QByteArray log = kThreeEntryLog;
+    log.replace("120\r\n340\r\n",
+                QByteArray::number(saved.y()) + "\r\n" + QByteArray::number(saved.x()) + "\r\n");
+    writeFig(log);
+    auto w = start();
+    EXPECT_EQ(w->pos(), saved);
+    w->close();
+    const QList<QByteArray> lines = readFig().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], QByteArray::number(saved.y()) + "\r");
+    EXPECT_EQ(lines[1], QByteArray::number(saved.x()) + "\r");
 }
 
 TEST_F(WindowTest, DamagedFileIsReportedAtCreationAndShowAndDesignIsKept) {
