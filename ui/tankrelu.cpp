@@ -17,8 +17,10 @@
 
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/logplace.h"
 #include "platform/windowplacement.h"
 #include "storage/figfile.h"
+#include "storage/fileerror.h"
 #include "ui/autoselectedit.h"
 #include "ui/displaytable.h"
 #include "ui/messageboxes.h"
@@ -451,6 +453,9 @@ void TTankrelF::UpdateDisplay() {
 void TTankrelF::readcfg() { readFigFile(m_services.figPath, m_state, today()); }
 
 void TTankrelF::writecfg() {
+    if (!m_services.figFolder.empty())
+        if (const int err = createPrivateFolder(m_services.figFolder))
+            throw FileError::fromErrno(err);
     // The outer frame's screen position, as the window system reports it now.
     const QRect frame = frameGeometry();
     writeFigFile(m_services.figPath, m_state, frame.top(), frame.left());
