@@ -93,7 +93,10 @@ fi
 # passwd entry must give the home folder.
 run() {
     user=$1 home=$2 report=$3 odometer=${4:-} with_home=${5:-yes}
+    # The report is written by the program, so by the user.
     rm -f "$report"
+    : > "$report"
+    [ "$user" = root ] || chown "$user" "$report"
     set -- env -i PATH=/usr/bin:/bin QT_QPA_PLATFORM=offscreen LD_PRELOAD="$work/run/driver.so" \
         TANKREL_DRIVE_REPORT="$report" TANKREL_DRIVE_ODOMETER="$odometer"
     [ "$with_home" = yes ] && set -- "$@" HOME="$home"
