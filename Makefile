@@ -10,14 +10,15 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # What a fresh Debian 12 machine needs to build and run the program (GoogleTest
 # too: configuring declares the tests), and in addition to test it: a virtual
 # display, the validators of the installed files, clang-format, git (the
-# checks list the project's files), localedef, Google Benchmark.
+# checks list the project's files), localedef, Google Benchmark, and the
+# Debian packaging tools.
 RUN_APT_PACKAGES := cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
                     fonts-liberation
+# Building and checking the Debian package (`make deb`, the install tests).
+DEB_APT_PACKAGES := debhelper dpkg-dev fakeroot lintian
 APT_PACKAGES := $(RUN_APT_PACKAGES) libbenchmark-dev xvfb xauth \
                 appstream desktop-file-utils clang-format-14 git locales \
                 $(DEB_APT_PACKAGES)
-# Building and checking the Debian package (`make deb`, the install tests).
-DEB_APT_PACKAGES := debhelper dpkg-dev fakeroot lintian
 
 # Extra arguments for ctest in `make test`, e.g. CTEST_ARGS="-LE stress" to
 # leave out the slow tests (labels: unit ui stress install fuzz build lint).
@@ -128,7 +129,8 @@ bench: deps
 # whatever its prefix (BUILD_DIR/install_manifest.txt). With PREFIX=... on
 # the command line, it removes instead what an install of this build into
 # that PREFIX puts there, in either place of the program: an older install
-# into another prefix. Logs are never removed.
+# into another prefix. The program's own folders go when they are empty;
+# logs are never removed.
 PREFIX ?= $(HOME)/.local
 SYSTEM_PREFIX := $(filter /usr /usr/ /usr/% /opt/%,$(PREFIX))
 TANKREL_LOG_PLACE ?= $(if $(SYSTEM_PREFIX),user-data,beside-program)
@@ -151,13 +153,13 @@ uninstall:
 	while IFS= read -r f || [ -n "$$f" ]; do \
 	  if [ -n "$$f" ] && { [ -e "$$f" ] || [ -L "$$f" ]; }; then echo "Removing $$f"; rm -f -- "$$f"; fi; \
 	done; \
-	rmdir "$$prefix/lib/tankrel" 2>/dev/null || true
+	rmdir "$$prefix/lib/tankrel" "$$prefix/share/licenses/tankrel" 2>/dev/null || true
 else
 uninstall:
 	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "No $(BUILD_DIR)/install_manifest.txt: nothing to uninstall"; exit 1; }
 	@while IFS= read -r f || [ -n "$$f" ]; do \
 	  if [ -e "$$f" ] || [ -L "$$f" ]; then echo "Removing $$f"; rm -f -- "$$f"; fi; \
-	  case "$$f" in */lib/tankrel/tankrel) rmdir "$${f%/tankrel}" 2>/dev/null || true ;; esac; \
+	  case "$$f" in */lib/tankrel/tankrel|*/licenses/tankrel/LICENSE) rmdir "$${f%/*}" 2>/dev/null || true ;; esac; \
 	done < $(BUILD_DIR)/install_manifest.txt
 endif
 # --- end of installing ---

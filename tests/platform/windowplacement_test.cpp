@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct PlacementCase {
     std::vector<ScreenRect> screens;
     WindowPoint expected;
 };
+
+// The row's name, not its bytes, in messages.
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
 
 class WindowPosition : public ::testing::TestWithParam<PlacementCase> {};
 
