@@ -10,11 +10,15 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # What a fresh Debian 12 machine needs to build and run the program (GoogleTest
 # too: configuring declares the tests), and in addition to test it: a virtual
 # display, the validators of the installed files, clang-format, git (the
-# checks list the project's files), localedef, Google Benchmark.
+# checks list the project's files), localedef, Google Benchmark, and the
+# Debian packaging tools.
 RUN_APT_PACKAGES := cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
                     fonts-liberation
+# Building and checking the Debian package (`make deb`, the install tests).
+DEB_APT_PACKAGES := debhelper dpkg-dev fakeroot lintian
 APT_PACKAGES := $(RUN_APT_PACKAGES) libbenchmark-dev xvfb xauth \
-                appstream desktop-file-utils clang-format-14 git locales
+                appstream desktop-file-utils clang-format-14 git locales \
+                $(DEB_APT_PACKAGES)
 
 # Extra arguments for ctest in `make test`, e.g. CTEST_ARGS="-LE stress" to
 # leave out the slow tests (labels: unit ui stress install fuzz build lint).
@@ -22,7 +26,7 @@ CTEST_ARGS ?=
 CLANG_FORMAT ?= clang-format-14
 
 .PHONY: all deps run-deps configure configure-program build run test clean test-sanitize fuzz \
-        bench install uninstall format
+        bench install uninstall format deb
 
 all: build
 
@@ -41,12 +45,14 @@ deps:
 run-deps:
 	@$(MAKE) --no-print-directory deps APT_PACKAGES="$(RUN_APT_PACKAGES)"
 
+# The program run from the build folder keeps its log beside it; only a
+# system-wide install changes that (see `install` below).
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTANKREL_LOG_PLACE=beside-program
 
 # The same build folder, with only what the program needs installed.
 configure-program: run-deps
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTANKREL_LOG_PLACE=beside-program
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
@@ -61,7 +67,7 @@ test: build
 	$(MAKE) --no-print-directory test-sanitize
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(DEB_DIR)
 
 # Rewrites every C++ file of the project with clang-format 14 and the committed
 # .clang-format; the test lint.format fails on a file that needs it.
@@ -108,18 +114,65 @@ bench: deps
 	cd $(BENCH_DIR) && QT_QPA_PLATFORM=offscreen ./bench/tankrel_bench
 # --- end of the benchmarks ---
 
-# --- Installing for one user ---
-# install: the program into PREFIX/lib/tankrel (its log file lives beside it, so
-# the folder must be writable by the user), a link in PREFIX/bin, the desktop
-# entry, the icons, the metainfo and the licence. No root needed for the
-# default PREFIX. Like `make run`, it builds the program alone.
+# --- Installing ---
+# install: the program, the desktop entry, the icons, the metainfo and the
+# licence into PREFIX, stripped. Like `make run`, it builds the program alone.
+# Where the log lives follows from PREFIX (TANKREL_LOG_PLACE=... on the
+# command line overrides it; configuring prints the choice):
+# - a system prefix (/usr, /usr/local, anything under /usr/ or /opt/), shared
+#   by all users (install as root): user-data, each user's log in their own
+#   ~/.local/share/tankrel (XDG_DATA_HOME); the program goes into PREFIX/bin;
+# - any other prefix, by default ~/.local, the installing user's own:
+#   beside-program, the program in PREFIX/lib/tankrel with its log beside it
+#   (the folder must be writable by the user) and a link in PREFIX/bin.
+# uninstall: removes what the last `make install` of BUILD_DIR installed,
+# whatever its prefix (BUILD_DIR/install_manifest.txt). With PREFIX=... on
+# the command line, it removes instead what an install of this build into
+# that PREFIX puts there, in either place of the program: an older install
+# into another prefix. The program's own folders go when they are empty;
+# logs are never removed.
 PREFIX ?= $(HOME)/.local
+SYSTEM_PREFIX := $(filter /usr /usr/ /usr/% /opt/%,$(PREFIX))
+TANKREL_LOG_PLACE ?= $(if $(SYSTEM_PREFIX),user-data,beside-program)
 
-install: configure-program
+install: run-deps
+	@echo "Installing into $(PREFIX): $(if $(SYSTEM_PREFIX),a system prefix,not a system prefix); log place $(TANKREL_LOG_PLACE)"
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DTANKREL_LOG_PLACE=$(TANKREL_LOG_PLACE)
 	cmake --build $(BUILD_DIR) -j$(JOBS) --target tankrel
-	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --strip
 
+ifeq ($(origin PREFIX),command line)
+uninstall:
+	@test -f $(BUILD_DIR)/CMakeCache.txt || { echo "No build in $(BUILD_DIR): run make install or make configure-program first"; exit 1; }
+	@stage=$$(mktemp -d) && \
+	DESTDIR="$$stage" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)" --component Unspecified >/dev/null && \
+	rm -rf "$$stage" && \
+	prefix=$$(cd "$(PREFIX)" 2>/dev/null && pwd || echo "$(PREFIX)") && \
+	{ cat $(BUILD_DIR)/install_manifest_Unspecified.txt; echo; \
+	  echo "$$prefix/bin/tankrel"; echo "$$prefix/lib/tankrel/tankrel"; } | \
+	while IFS= read -r f || [ -n "$$f" ]; do \
+	  if [ -n "$$f" ] && { [ -e "$$f" ] || [ -L "$$f" ]; }; then echo "Removing $$f"; rm -f -- "$$f"; fi; \
+	done; \
+	rmdir "$$prefix/lib/tankrel" "$$prefix/share/licenses/tankrel" 2>/dev/null || true
+else
 uninstall:
 	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "No $(BUILD_DIR)/install_manifest.txt: nothing to uninstall"; exit 1; }
-	xargs -d '\n' rm -f -- < $(BUILD_DIR)/install_manifest.txt
+	@while IFS= read -r f || [ -n "$$f" ]; do \
+	  if [ -e "$$f" ] || [ -L "$$f" ]; then echo "Removing $$f"; rm -f -- "$$f"; fi; \
+	  case "$$f" in */lib/tankrel/tankrel|*/licenses/tankrel/LICENSE) rmdir "$${f%/*}" 2>/dev/null || true ;; esac; \
+	done < $(BUILD_DIR)/install_manifest.txt
+endif
 # --- end of installing ---
+
+# --- The Debian package ---
+# deb: the binary packages (tankrel and tankrel-dbgsym) built by
+# dpkg-buildpackage from a copy of the source in DEB_DIR, checked by lintian
+# (no error, no warning); see packaging/debian/build-deb.sh. Install with
+# `sudo apt install ./$(DEB_DIR)/tankrel_<version>_<arch>.deb`.
+DEB_DIR ?= build-deb
+
+deb:
+	@$(MAKE) --no-print-directory deps APT_PACKAGES="$(RUN_APT_PACKAGES) $(DEB_APT_PACKAGES)"
+	TANKREL_CMAKE_ARGS="$(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)" \
+	  JOBS=$(JOBS) packaging/debian/build-deb.sh . $(DEB_DIR)
+# --- end of the Debian package ---

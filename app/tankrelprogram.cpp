@@ -8,13 +8,26 @@
 
 #include "platform/clock.h"
 #include "platform/executablepath.h"
+#include "platform/logplace.h"
 #include "platform/qtdesktop.h"
 #include "storage/figfile.h"
 #include "ui/messageboxes.h"
 #include "ui/tankrelhelpu.h"
 #include "ui/tankrelu.h"
 
+#ifndef TANKREL_LOG_IN_USER_DATA
+#error "TANKREL_LOG_IN_USER_DATA must be defined by the build"
+#endif
+
 namespace tankrel {
+
+namespace {
+
+// Chosen by the build (TANKREL_LOG_PLACE), see platform/logplace.h.
+constexpr LogPlace kLogPlace =
+    TANKREL_LOG_IN_USER_DATA ? LogPlace::UserData : LogPlace::BesideProgram;
+
+}  // namespace
 
 int runTankrel(QApplication& app) {
     QIcon icon;
@@ -24,10 +37,12 @@ int runTankrel(QApplication& app) {
 
     QtMessageBoxes boxes;
     std::string exePath;
+    LogLocation log;
     try {
         exePath = executablePath();
+        log = logLocation(kLogPlace, FigPath(exePath), currentUserDirs());
     } catch (const std::exception& error) {
-        // Without its own path the program cannot find its log file.
+        // Without its own path or a home folder the program cannot find its log file.
         boxes.errorBox(QStringLiteral("Tankrel"),
                        errorBoxText(QString::fromStdString(error.what())));
         return 1;
@@ -45,8 +60,8 @@ int runTankrel(QApplication& app) {
     QtBeeper beeper;
     QtUrlOpener urlOpener;
     QtDecimalSymbolSource decimalSymbol;
-    const TankrelServices services{FigPath(exePath), title,         clock, beeper,
-                                   urlOpener,        decimalSymbol, boxes};
+    const TankrelServices services{log.path,  title,         clock, beeper,
+                                   urlOpener, decimalSymbol, boxes, log.folder};
 
     TTankrelF mainWindow(services);
     TTankrelFhelp help;

@@ -4,17 +4,23 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QShowEvent>
 #include <exception>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/logplace.h"
+#include "platform/windowplacement.h"
 #include "storage/figfile.h"
+#include "storage/fileerror.h"
 #include "ui/displaytable.h"
 #include "ui/messageboxes.h"
 #include "ui/systemcolors.h"
@@ -28,6 +34,22 @@
 namespace tankrel {
 
 namespace {
+
+// The available areas (panels left out) of the current screens, the primary one first.
+std::vector<ScreenRect> availableScreenAreas() {
+    std::vector<ScreenRect> areas;
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (primary != nullptr) {
+        const QRect area = primary->availableGeometry();
+        areas.push_back({area.left(), area.top(), area.width(), area.height()});
+    }
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        if (screen == primary) continue;
+        const QRect area = screen->availableGeometry();
+        areas.push_back({area.left(), area.top(), area.width(), area.height()});
+    }
+    return areas;
+}
 
 // Screen readers announce a field by its accessible name: the captions' dot
 // leaders and abbreviations make poor speech. The caption stays as it is and
@@ -230,9 +252,12 @@ bool TTankrelF::guarded(const std::function<void()>& handler) noexcept {
 
 void TTankrelF::FormCreate() {
     readcfg();
-    // Screen position of the outer frame, top edge first, applied as read.
-    move(x(), m_state.SavedTop);
-    move(m_state.SavedLeft, y());
+    // Screen position of the outer frame, applied as read unless it would
+    // leave the title bar out of reach on every screen.
+    const WindowPoint place =
+        windowPosition({m_state.SavedLeft, m_state.SavedTop}, frameGeometry().width(),
+                       availableScreenAreas(), {kDesignedLeft, kDesignedTop});
+    move(place.left, place.top);
     UpdateDisplay();
 }
 
@@ -339,6 +364,9 @@ void TTankrelF::UpdateDisplay() {
 void TTankrelF::readcfg() { readFigFile(m_services.figPath, m_state, today()); }
 
 void TTankrelF::writecfg() {
+    if (!m_services.figFolder.empty())
+        if (const int err = createPrivateFolder(m_services.figFolder))
+            throw FileError::fromErrno(err);
     // The outer frame's screen position, as the window system reports it now.
     const QRect frame = frameGeometry();
     writeFigFile(m_services.figPath, m_state, frame.top(), frame.left());

@@ -41,6 +41,9 @@ struct TankrelServices {
     UrlOpener& urlOpener;
     DecimalSymbolSource& decimalSymbol;
     MessageBoxes& boxes;
+    // Made private to the user before each save when not empty (a log in the
+    // user's data folder); empty for a log beside the program.
+    std::string figFolder = {};
 };
 
 // The area below the menu bar, in pixels. The window was designed with a

@@ -1,7 +1,10 @@
 # SPDX-License-Identifier: MIT
 # Installs the build with `cmake --install` into staging folders and checks
 # what a user gets. Run by CTest with BUILD_DIR, SOURCE_DIR, STAGE, BINDIR,
-# LIBDIR, DATADIR, APP_ID, VERSION, APPSTREAMCLI and DESKTOP_FILE_VALIDATE set.
+# LIBDIR, DATADIR, APP_ID, VERSION, LOG_PLACE, APPSTREAMCLI and
+# DESKTOP_FILE_VALIDATE set. LOG_PLACE is the build's TANKREL_LOG_PLACE: with
+# beside-program the program has a folder of its own and a link in bin, with
+# user-data it is in bin itself.
 # The metainfo and the desktop entry are checked by the validators a software
 # centre and a distribution use; any remark of theirs, however small, fails.
 #
@@ -64,8 +67,12 @@ function(check_install)
   under("${arg_PREFIX}" "${BINDIR}" bindir)
   under("${arg_PREFIX}" "${LIBDIR}" libdir)
   under("${arg_PREFIX}" "${DATADIR}" datadir)
-  set(program "${libdir}/tankrel/tankrel")
   set(link "${bindir}/tankrel")
+  if(LOG_PLACE STREQUAL "user-data")
+    set(program "${link}")
+  else()
+    set(program "${libdir}/tankrel/tankrel")
+  endif()
   set(desktop "${datadir}/applications/${APP_ID}.desktop")
   set(metainfo "${datadir}/metainfo/${APP_ID}.metainfo.xml")
   set(licence "${datadir}/licenses/tankrel/LICENSE")
@@ -86,14 +93,20 @@ function(check_install)
   expect("an ELF executable at ${root}${program}" magic STREQUAL "7f454c46")
   execute_process(COMMAND test -x "${root}${program}" RESULT_VARIABLE not_executable)
   expect("${root}${program} to be executable" not_executable EQUAL 0)
-  file(GLOB beside "${root}${libdir}/tankrel/*")
-  expect("nothing but the program in ${root}${libdir}/tankrel (found ${beside})"
-         beside STREQUAL "${root}${program}")
+  if(LOG_PLACE STREQUAL "user-data")
+    expect("no folder ${root}${libdir}/tankrel" NOT EXISTS "${root}${libdir}/tankrel")
+  else()
+    file(GLOB beside "${root}${libdir}/tankrel/*")
+    expect("nothing but the program in ${root}${libdir}/tankrel (found ${beside})"
+           beside STREQUAL "${root}${program}")
+  endif()
 
   # The command: a relative link, so that it points at the program wherever
   # the tree is staged, and resolving to it.
-  expect("a symbolic link at ${root}${link}" IS_SYMLINK "${root}${link}")
-  if(IS_SYMLINK "${root}${link}")
+  if(NOT LOG_PLACE STREQUAL "user-data")
+    expect("a symbolic link at ${root}${link}" IS_SYMLINK "${root}${link}")
+  endif()
+  if(NOT LOG_PLACE STREQUAL "user-data" AND IS_SYMLINK "${root}${link}")
     file(READ_SYMLINK "${root}${link}" target)
     expect("a relative link target (found ${target})" NOT IS_ABSOLUTE "${target}")
     file(REAL_PATH "${root}${link}" resolved)
@@ -171,6 +184,7 @@ function(check_install)
   list(SORT manifest)
   set(installed "${program}" "${link}" "${desktop}" "${metainfo}" "${licence}" ${icons}
       "${scalable_icon}")
+  list(REMOVE_DUPLICATES installed)
   list(SORT installed)
   expect("the manifest [${installed}] (found [${manifest}])" manifest STREQUAL installed)
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFrame>
@@ -14,9 +15,12 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
+#include <cerrno>
 
 #include "engine/errors.h"
+#include "storage/fileerror.h"
 #include "tests/ui/uitestfixture.h"
 
 namespace tankrel::test {
@@ -80,12 +84,31 @@ TEST_F(WindowTest, StartLoadsFileAndShowsRegionalDecimalSymbol) {
     EXPECT_EQ(w->pos(), QPoint(340, 120));
 }
 
-TEST_F(WindowTest, SavedPositionOutsideEveryScreenIsAppliedUnchanged) {
+TEST_F(WindowTest, SavedPositionOutOfReachOpensAtTheDesignedPosition) {
     QByteArray log = kThreeEntryLog;
     log.replace("120\r\n340\r\n", "-5000\r\n-1280\r\n");
     writeFig(log);
     auto w = create();
-    EXPECT_EQ(w->pos(), QPoint(-1280, -5000));
+    const QPoint primary = QGuiApplication::primaryScreen()->availableGeometry().topLeft();
+    EXPECT_EQ(w->pos(), primary + QPoint(kDesignedLeft, kDesignedTop));
+    EXPECT_EQ(w->logState().SavedTop, -5000) << "the log keeps what it read";
+}
+
+TEST_F(WindowTest, ReachableSavedPositionIsAppliedAndWrittenBackUnchanged) {
+    // The title bar's left end on the screen's right edge: still reachable.
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QPoint saved(screen.right() + 1 - 48, screen.bottom() + 1 - 24);
+    QByteArray log = kThreeEntryLog;
+    log.replace("120\r\n340\r\n",
+                QByteArray::number(saved.y()) + "\r\n" + QByteArray::number(saved.x()) + "\r\n");
+    writeFig(log);
+    auto w = start();
+    EXPECT_EQ(w->pos(), saved);
+    w->close();
+    const QList<QByteArray> lines = readFig().split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[0], QByteArray::number(saved.y()) + "\r");
+    EXPECT_EQ(lines[1], QByteArray::number(saved.x()) + "\r");
 }
 
 TEST_F(WindowTest, DamagedFileIsReportedAtCreationAndShowAndDesignIsKept) {
@@ -101,6 +124,45 @@ TEST_F(WindowTest, DamagedFileIsReportedAtCreationAndShowAndDesignIsKept) {
     EXPECT_EQ(control<QPushButton>(*w, "Button3")->text(), "Setup");
     EXPECT_EQ(texts(twelveFields(*w)), kDesignTexts);
     EXPECT_EQ(w->pos(), QPoint(kDesignedLeft, kDesignedTop));
+}
+
+// A log in the user's data folder: the folder is made, private, at the first
+// save and not before.
+TEST_F(WindowTest, LogInADataFolderIsSavedIntoAPrivateFolderMadeAtTheFirstSave) {
+    const QString home = QFileInfo(figPath()).absolutePath() + QStringLiteral("/home");
+    const QString folder = home + QStringLiteral("/.local/share/tankrel");
+    TankrelServices inDataFolder = services();
+    inDataFolder.figPath = (folder + QStringLiteral("/tankrel.fig")).toStdString();
+    inDataFolder.figFolder = folder.toStdString();
+    auto w = std::make_unique<TTankrelF>(inDataFolder);
+    w->show();
+    EXPECT_EQ(control<QLabel>(*w, "Label9")->text(), "#0");
+    EXPECT_FALSE(QFileInfo::exists(home)) << "reading must not make the folder";
+    control<QLineEdit>(*w, "Edit9")->setText(QStringLiteral("35123"));
+    QTest::mouseClick(control<QPushButton>(*w, "Button3"), Qt::LeftButton);
+    EXPECT_EQ(w->logState().EntryCount, 1);
+    const QFileInfo made(folder);
+    ASSERT_TRUE(made.isDir());
+    EXPECT_EQ(made.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser |
+                                     QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner),
+              QFileDevice::Permissions())
+        << "private to the user";
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/tankrel.fig")));
+    EXPECT_FALSE(figExists()) << "nothing beside where the program would keep it";
+}
+
+TEST_F(WindowTest, DataFolderThatCannotBeMadeIsAFileErrorAndTheWindowStaysOpen) {
+    TankrelServices blocked = services();
+    blocked.figFolder = (figPath() + QStringLiteral("/tankrel")).toStdString();
+    blocked.figPath = blocked.figFolder + "/tankrel.fig";
+    auto w = std::make_unique<TTankrelF>(blocked);
+    w->show();
+    // A file where a folder should be: the save fails even for root.
+    writeFig("not a folder");
+    boxes.expectError(kTestTitle,
+                      errorBoxText(QString::fromStdString(FileError::textForErrno(ENOTDIR))));
+    EXPECT_FALSE(w->close());
+    EXPECT_TRUE(w->isVisible());
 }
 
 TEST_F(WindowTest, ShowReadsTheFileAgainWithoutRefreshingOrMoving) {
