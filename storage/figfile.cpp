@@ -5,20 +5,27 @@
 
 #include "storage/figfile.h"
 
+#include <atomic>
+#include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "storage/figformat.h"
 #include "storage/figreader.h"
 #include "storage/keptcopies.h"
+#include "storage/knownlogs.h"
 #include "storage/logfolder.h"
 
 namespace tankrel {
 
 namespace {
 
+std::atomic<size_t> g_logSizeLimit{kMaxLogBytes};
+
 // "File not found": the backup went between the look and the read.
 constexpr int kFileNotFound = 2;
+constexpr size_t kReadPiece = 4096;
 
 // The new log written beside the old one and put in its place. False, with
 // nothing changed, where that cannot keep the old file's owner or group or
@@ -31,9 +38,7 @@ bool replaceAtomically(LogFolder& folder, const LogLock& lock, std::string_view 
                        std::unique_ptr<TempFile>& held) {
     const bool oldExists = lock.logExists();
     std::unique_ptr<TempFile> temp =
-        folder.createTemp(oldExists ? NewFileAccess::OnlyMe : NewFileAccess::AsANewLog,
-                          oldExists ? IfNameTooLong::Nothing : IfNameTooLong::Fail);
-    if (!temp) return false;
+        folder.createTemp(oldExists ? NewFileAccess::OnlyMe : NewFileAccess::AsANewLog);
     temp->holdSaveLock();
     if (oldExists && !temp->takeOverFrom(lock.log())) return false;
     temp->write(content);
@@ -53,10 +58,24 @@ void removeLeftovers(LogFolder& folder) {
     }
 }
 
+// Keeps what the save is about to replace: a file that is no whole log, and a
+// whole log this copy has not seen (read or written) as it is.
+void keepWhatIsReplaced(LogFolder& folder, const OldLog& old,
+                        const std::optional<std::string>& known, DamagedCopy how) {
+    if (!old.info.exists()) return;
+    if (!old.complete) {
+        keepCopy(folder, folder.logName(), old, KeptCopy::Damaged, how);
+    } else if (!known || *known != old.bytes) {
+        keepCopy(folder, folder.logName(), old, KeptCopy::Replaced, how);
+    }
+}
+
 void replaceFile(LogDisk& disk, const std::string& path, std::string_view content) {
+    const std::string target = disk.replacementTarget(path);
+    const std::optional<std::string> known = knownLog(target);
     // The folder is needed open for its flush; a save that could not make
     // the new name durable would report success for what a power cut undoes.
-    const std::unique_ptr<LogFolder> folder = disk.openFolder(disk.replacementTarget(path));
+    const std::unique_ptr<LogFolder> folder = disk.openFolder(target);
     const std::unique_ptr<LogLock> lock = folder->lockLog();
     if (lock->logExists() && !lock->log().isRegular()) {
         // A device or pipe is written to, not replaced by a file.
@@ -64,42 +83,93 @@ void replaceFile(LogDisk& disk, const std::string& path, std::string_view conten
         return;
     }
 
-    settleBackup(*folder, *lock);
+    settleBackup(*folder, *lock, known);
     OldLog old;
-    if (lock->logExists()) {
-        old = readOldLog(*folder, folder->logName(), lock->log());
-        if (!old.complete) keepDamaged(*folder, folder->logName(), old, DamagedCopy::LinkOrCopy);
-    }
+    if (lock->logExists()) old = readOldLog(*folder, folder->logName(), lock->log());
+    keepWhatIsReplaced(*folder, old, known, DamagedCopy::LinkOrCopy);
     std::unique_ptr<TempFile> newLog;
     if (!replaceAtomically(*folder, *lock, content, newLog)) {
-        if (!old.complete) keepDamaged(*folder, folder->logName(), old, DamagedCopy::OwnData);
+        keepWhatIsReplaced(*folder, old, known, DamagedCopy::OwnData);
         // A file too large to be a log gets no backup: its damaged copy is kept.
         if (old.readable) keepInPlaceBackup(*folder, *lock, old);
         lock->overwrite(content);
+        rememberLog(target, content);
         removeInPlaceBackup(*folder);
+    } else {
+        rememberLog(target, content);
     }
     removeLeftovers(*folder);
 }
 
-// Reads the log file at path into s.
-void readLogFile(LogDisk& disk, const std::string& path, LogState& s) {
+// The bytes of a file, up to the size limit, and the error that ended the
+// reading early (a failed read, or more bytes than any log has).
+struct FileBytes {
+    FileInfo info;
+    std::string bytes;
+    std::exception_ptr error;
+};
+
+FileBytes readBytes(LogDisk& disk, const std::string& path) {
+    FileBytes read;
     const std::unique_ptr<ReadFile> file = disk.openPath(path);
-    if (file->info().isRegular() && file->info().size > kMaxLogBytes) {
-        throw troubleError(Trouble::TooLarge);
+    read.info = file->info();
+    const size_t limit = logSizeLimit();
+    if (read.info.isRegular() && read.info.size > limit) throw troubleError(Trouble::TooLarge);
+    try {
+        for (;;) {
+            const std::string piece = file->read(kReadPiece);
+            read.bytes += piece;
+            // A device can give bytes without end; no log is that long.
+            if (read.bytes.size() > limit) {
+                read.bytes.resize(limit);
+                throw troubleError(Trouble::TooLarge);
+            }
+            if (piece.size() < kReadPiece) break;
+        }
+    } catch (const FileError&) {
+        read.error = std::current_exception();
     }
-    // A device can give bytes without end; no log is that long.
-    size_t total = 0;
-    std::string piece;
+    return read;
+}
+
+// Parses the bytes into s; the error that ended the reading is raised where
+// the reader reaches the end of the bytes, as it would have been on reading
+// on, so the slots of the lines before it hold their new values.
+void parseBytes(const FileBytes& read, LogState& s) {
+    bool given = false;
     FigByteStream in({}, [&]() -> std::string_view {
-        piece = file->read(4096);
-        total += piece.size();
-        if (total > kMaxLogBytes) throw troubleError(Trouble::TooLarge);
-        return piece;
+        if (!given) {
+            given = true;
+            // An empty piece would end the data before the error is raised.
+            if (!read.bytes.empty()) return read.bytes;
+        }
+        if (read.error) std::rethrow_exception(read.error);
+        return {};
     });
     parseFigStream(in, s);
 }
 
+// Reads the file at path into s. A plain file is read a second time: a save
+// in place may have written it while it was read, and two reads that differ
+// give nullopt (read again). Otherwise the bytes that were parsed.
+std::optional<std::string> readLogFile(LogDisk& disk, const std::string& path, LogState& s) {
+    const FileBytes first = readBytes(disk, path);
+    if (first.info.isRegular() && !first.error) {
+        const FileBytes second = readBytes(disk, path);
+        if (second.error || second.bytes != first.bytes) return std::nullopt;
+    }
+    parseBytes(first, s);
+    return first.bytes;
+}
+
 }  // namespace
+
+size_t logSizeLimit() { return g_logSizeLimit.load(); }
+
+LogSizeLimitForTests::LogSizeLimitForTests(size_t bytes)
+    : m_previous(g_logSizeLimit.exchange(bytes)) {}
+
+LogSizeLimitForTests::~LogSizeLimitForTests() { g_logSizeLimit.store(m_previous); }
 
 std::string FigPath(std::string_view executablePath) {
     // Only "/" separates folders here; a "." in a folder name never counts.
@@ -140,30 +210,38 @@ void readFigFile(const std::string& path, LogState& s, double today, LogDisk& di
     // also when it fails part way (s then holds what was read up to there).
     constexpr int kAttempts = 4;
     for (int attempt = 1;; ++attempt) {
+        const bool lastAttempt = attempt == kAttempts;
         LogState read = s;
+        std::optional<std::string> bytes;
         if (haveBackup()) {
             try {
-                readLogFile(disk, backup, read);
+                bytes = readLogFile(disk, backup, read);
             } catch (const FileError& e) {
-                if (e.code() == kFileNotFound && attempt < kAttempts) continue;
+                if (e.code() == kFileNotFound && !lastAttempt) continue;
                 s = read;
                 throw;
             } catch (const Error&) {
                 s = read;
                 throw;
             }
-            s = read;
-            return;
+        } else {
+            try {
+                bytes = readLogFile(disk, path, read);
+            } catch (const Error&) {
+                if (!lastAttempt && haveBackup()) continue;
+                s = read;
+                throw;
+            }
+            if (bytes && !lastAttempt && haveBackup()) continue;
         }
-        try {
-            readLogFile(disk, path, read);
-        } catch (const Error&) {
-            if (attempt < kAttempts && haveBackup()) continue;
-            s = read;
-            throw;
+        // The file changed between two reads, at every attempt: a save in
+        // place that does not end.
+        if (!bytes) {
+            if (!lastAttempt) continue;
+            throw troubleError(Trouble::Busy);
         }
-        if (attempt < kAttempts && haveBackup()) continue;
         s = read;
+        rememberLog(target, *bytes);
         return;
     }
 }

@@ -11,9 +11,6 @@ namespace tankrel {
 
 namespace {
 
-// The most damaged copies kept beside one log; a save that would need one
-// more fails rather than overwrite one.
-constexpr int kMaxDamagedCopies = 1000;
 constexpr size_t kPiece = 1 << 16;
 
 // Whether the file `copy` holds the same bytes as the file `source`. A copy
@@ -38,17 +35,19 @@ bool sameContent(LogFolder& folder, const std::string& source, const std::string
 
 // A copy of the file `from` with its own data under the name `to` (replaced
 // when it exists), durable before it gets that name, shared like `fromInfo`.
+// A file beyond the size limit is not copied (Trouble::TooLarge).
 void copyFile(LogFolder& folder, const std::string& from, const std::string& to,
               const FileInfo& fromInfo) {
+    const size_t limit = logSizeLimit();
+    if (fromInfo.size > limit) throw troubleError(Trouble::TooLarge);
     const std::unique_ptr<ReadFile> in = folder.openToRead(from, nullptr, IfCannotOpen::Fail);
-    const std::unique_ptr<TempFile> copy =
-        folder.createTemp(NewFileAccess::OnlyMe, IfNameTooLong::Fail);
+    if (in->info().size > limit) throw troubleError(Trouble::TooLarge);
+    const std::unique_ptr<TempFile> copy = folder.createTemp(NewFileAccess::OnlyMe);
     copy->shareLike(fromInfo);
-    for (;;) {
-        const std::string piece = in->read(kPiece);
-        copy->write(piece);
-        if (piece.size() < kPiece) break;
-    }
+    // One more byte than the limit tells a file that grew meanwhile.
+    const std::string bytes = in->read(limit + 1);
+    if (bytes.size() > limit) throw troubleError(Trouble::TooLarge);
+    copy->write(bytes);
     copy->commit(to, IfNotRenamable::Fail);
 }
 
@@ -61,23 +60,29 @@ OldLog readOldLog(LogFolder& folder, const std::string& name, const FileInfo& ex
     const std::unique_ptr<ReadFile> file = folder.openToRead(name, &expected, ifNot);
     if (!file) return old;
     old.info = file->info();
-    if (old.info.size > kMaxLogBytes) return old;
-    old.bytes = file->read(kMaxLogBytes + 1);
-    old.readable = old.bytes.size() <= kMaxLogBytes;
+    const size_t limit = logSizeLimit();
+    if (old.info.size > limit) return old;
+    old.bytes = file->read(limit + 1);
+    old.readable = old.bytes.size() <= limit;
     old.complete = old.readable && isCompleteLog(old.bytes);
     return old;
 }
 
-void keepDamaged(LogFolder& folder, const std::string& source, const OldLog& old, DamagedCopy how) {
-    for (int number = 1; number <= kMaxDamagedCopies; ++number) {
-        const std::string copy = damagedCopyName(folder.logName(), number);
+void keepCopy(LogFolder& folder, const std::string& source, const OldLog& old, KeptCopy kind,
+              DamagedCopy how) {
+    for (int number = 1; number <= kMaxKeptCopies; ++number) {
+        const std::string copy = kind == KeptCopy::Damaged
+                                     ? damagedCopyName(folder.logName(), number)
+                                     : replacedCopyName(folder.logName(), number);
         const FileInfo there = folder.look(copy);
         if (there.exists()) {
             if (there.id == old.info.id) {
                 if (how == DamagedCopy::OwnData) copyFile(folder, source, copy, old.info);
                 return;
             }
-            if (there.isRegular() && there.size == old.info.size &&
+            // Compared byte by byte only up to the size limit; a larger file
+            // counts as another one.
+            if (there.isRegular() && there.size == old.info.size && there.size <= logSizeLimit() &&
                 sameContent(folder, source, copy)) {
                 return;
             }
@@ -102,23 +107,30 @@ void keepDamaged(LogFolder& folder, const std::string& source, const OldLog& old
     throw troubleError(Trouble::NoFreeName);
 }
 
-void settleBackup(LogFolder& folder, LogLock& lock) {
+void settleBackup(LogFolder& folder, LogLock& lock, const std::optional<std::string>& known) {
     const std::string backup = inPlaceBackupName(folder.logName());
     const FileInfo there = folder.look(backup);
     // Readers take only a plain file; anything else there is no backup.
     if (!there.isRegular()) return;
     if (lock.logExists()) {
         const OldLog old = readOldLog(folder, backup, there, IfCannotOpen::NothingIfDenied);
-        if (!old.complete) keepDamaged(folder, backup, old, DamagedCopy::LinkOrCopy);
-        if (old.readable) lock.overwrite(old.bytes);
+        if (!old.complete)
+            keepCopy(folder, backup, old, KeptCopy::Damaged, DamagedCopy::LinkOrCopy);
+        if (old.readable) {
+            // The log file itself, which the backup's bytes are about to replace.
+            const OldLog log = readOldLog(folder, folder.logName(), lock.log());
+            if (log.complete && log.bytes != old.bytes && (!known || *known != log.bytes)) {
+                keepCopy(folder, folder.logName(), log, KeptCopy::Replaced, DamagedCopy::OwnData);
+            }
+            lock.overwrite(old.bytes);
+        }
     }
     folder.remove(backup);
     folder.sync();
 }
 
 void keepInPlaceBackup(LogFolder& folder, const LogLock& lock, const OldLog& old) {
-    const std::unique_ptr<TempFile> copy =
-        folder.createTemp(NewFileAccess::OnlyMe, IfNameTooLong::Fail);
+    const std::unique_ptr<TempFile> copy = folder.createTemp(NewFileAccess::OnlyMe);
     // Readable by whoever can read the log: readers take it instead.
     copy->shareLike(lock.log());
     copy->write(old.bytes);

@@ -1,18 +1,22 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The copies a save keeps beside the log (names in logsiblings.h): a log that
-// does not read as a whole log, kept before it is replaced; and the backup of
-// the old log while a save writes in place, with the settling of one that a
-// save cut short left behind.
+// The copies a save keeps beside the log (names in logsiblings.h): a file
+// that does not read as a whole log, and a whole log that differs from what
+// this copy of the program knows, each kept before it is replaced; and the
+// backup of the old log while a save writes in place, with the settling of
+// one that a save cut short left behind.
 //
 // Promises: a kept copy is durable, under its name, before the call returns,
 // and never replaces an earlier copy of other bytes; when it cannot be kept,
-// the call throws and nothing has been replaced. The rules here are the same
+// the call throws and nothing has been replaced. No file larger than
+// logSizeLimit() is copied or compared byte by byte: it is kept by a hard
+// link, or the call fails with Trouble::TooLarge. The rules here are the same
 // on every system: they reach the disk only through LogFolder.
 //
 // Called by: the save order (figfile.cpp), with the log locked. Errors:
 // FileError, from the system or as a Trouble.
 
+#include <optional>
 #include <string>
 
 #include "storage/fileinfo.h"
@@ -43,19 +47,28 @@ enum class DamagedCopy {
                  // an earlier link becomes such a copy
 };
 
-// Keeps the file `source` (the log or its in-place backup), which does not
-// read as a whole log, under the first free damaged-copy name of the log,
-// unless one of the copies already holds the same bytes.
-void keepDamaged(LogFolder& folder, const std::string& source, const OldLog& old, DamagedCopy how);
+// Which names a kept copy takes.
+enum class KeptCopy {
+    Damaged,  // damagedCopyName: no whole log
+    Replaced  // replacedCopyName: a whole log this copy has not seen
+};
+
+// Keeps the file `source` (the log or its in-place backup) under the first
+// free name of its kind, unless one of the copies already holds the same bytes.
+void keepCopy(LogFolder& folder, const std::string& source, const OldLog& old, KeptCopy kind,
+              DamagedCopy how);
 
 // A backup left by a save in place that did not end is the log readers see,
 // whatever the log file holds. Before the save touches anything, it becomes
 // the log again (its bytes written over the log, durable), then it goes. One
 // that does not read as a whole log, or that this user may not read, is first
-// kept as a damaged copy. Where it cannot be removed, the save fails here and
+// kept as a damaged copy. A whole log in the log file that differs from the
+// backup and from `known` (what this copy last read or wrote: a copy the user
+// restored there, say) is kept as a replaced copy before the backup's bytes
+// go over it. Where the backup cannot be removed, the save fails here and
 // readers still see what they saw. With no log, a backup is a leftover and
 // goes too, before a new log would bring it back into view.
-void settleBackup(LogFolder& folder, LogLock& lock);
+void settleBackup(LogFolder& folder, LogLock& lock, const std::optional<std::string>& known);
 
 // Keeps the old log's bytes, durable, as the in-place backup (readers take it
 // from then on), readable by whoever may read the log.

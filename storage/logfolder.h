@@ -39,12 +39,6 @@ enum class IfCannotOpen {
     NothingWhateverWhy  // nullptr for every failure
 };
 
-// What createTemp gives where the new name is too long for the folder.
-enum class IfNameTooLong {
-    Fail,
-    Nothing  // nullptr
-};
-
 // What link gives.
 enum class LinkOutcome {
     Linked,
@@ -66,8 +60,9 @@ public:
     // must still be that file, or Trouble::Busy.
     virtual std::unique_ptr<ReadFile> openToRead(const std::string& name, const FileInfo* expected,
                                                  IfCannotOpen ifNot) = 0;
-    // A new file under a name of the log's leftovers (logsiblings.h).
-    virtual std::unique_ptr<TempFile> createTemp(NewFileAccess access, IfNameTooLong ifTooLong) = 0;
+    // A new file under a name of the log's leftovers (logsiblings.h); where
+    // the folder refuses the long name, under the short one.
+    virtual std::unique_ptr<TempFile> createTemp(NewFileAccess access) = 0;
     // A second name for the file `from`, not yet durable (sync() makes it so).
     virtual LinkOutcome link(const std::string& from, const std::string& to) = 0;
     // Removes the name, not yet durable; false when nothing was there.

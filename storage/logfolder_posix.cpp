@@ -79,8 +79,8 @@ public:
         return file;
     }
 
-    std::unique_ptr<TempFile> createTemp(NewFileAccess access, IfNameTooLong ifTooLong) override {
-        return createTempFile(dir(), m_name, access, ifTooLong);
+    std::unique_ptr<TempFile> createTemp(NewFileAccess access) override {
+        return createTempFile(dir(), m_name, access);
     }
 
     LinkOutcome link(const std::string& from, const std::string& to) override {

@@ -80,18 +80,22 @@ private:
 
 }  // namespace
 
-std::unique_ptr<TempFile> createTempFile(Dir dir, const std::string& logName, NewFileAccess access,
-                                         IfNameTooLong ifTooLong) {
+std::unique_ptr<TempFile> createTempFile(Dir dir, const std::string& logName,
+                                         NewFileAccess access) {
     static std::atomic<unsigned> counter{0};
     const mode_t mode = access == NewFileAccess::AsANewLog ? 0666 : 0600;
     const long pid = dir.fs->processId();
     constexpr int kAttempts = 100;
+    TempStem stem = TempStem::Long;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string name = tempFileName(logName, pid, counter++);
+        std::string name = tempFileName(logName, pid, counter++, stem);
         const int fd = dir.fs->openat(dir.fd, name.c_str(),
                                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
         if (fd >= 0) return std::make_unique<PosixTempFile>(dir, std::move(name), fd);
-        if (errno == ENAMETOOLONG && ifTooLong == IfNameTooLong::Nothing) return nullptr;
+        if (errno == ENAMETOOLONG && stem == TempStem::Long) {
+            stem = TempStem::Short;
+            continue;
+        }
         if (errno != EEXIST) throwErrno();
     }
     throw FileError::fromErrno(EEXIST);

@@ -13,9 +13,9 @@
 
 namespace tankrel::posix {
 
-// A new file in `dir` beside the log `logName`; nullptr only where the name is
-// too long and `ifTooLong` is IfNameTooLong::Nothing.
-std::unique_ptr<TempFile> createTempFile(Dir dir, const std::string& logName, NewFileAccess access,
-                                         IfNameTooLong ifTooLong);
+// A new file in `dir` beside the log `logName`. Where the folder's file
+// system takes shorter names than the long stem needs (ENAMETOOLONG), the
+// short stem is used.
+std::unique_ptr<TempFile> createTempFile(Dir dir, const std::string& logName, NewFileAccess access);
 
 }  // namespace tankrel::posix

@@ -16,7 +16,7 @@ set(standard_headers
   cstddef cstdint cstdio cstdlib cstring ctime deque exception
   filesystem format functional iomanip ios iosfwd istream iterator limits list
   map memory new numeric optional ostream set span sstream stdexcept string
-  string_view system_error tuple type_traits unordered_map unordered_set
+  mutex string_view system_error tuple type_traits unordered_map unordered_set
   utility variant vector)
 
 file(GLOB sources LIST_DIRECTORIES false "${ROOT}/storage/*.cpp" "${ROOT}/storage/*.h")

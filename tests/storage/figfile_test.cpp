@@ -190,7 +190,7 @@ TEST_F(FigFileTest, WritesTheExampleFile) {
 
 TEST_F(FigFileTest, SaveReplacesTheOldFileAndReadsBack) {
     // A whole log longer than the new content.
-    test::writeBytes(path(), std::string(5000, ' ') + test::exampleFileBytes());
+    writeKnownLog(path(), std::string(5000, ' ') + test::exampleFileBytes());
     LogState s = test::exampleLog();
     s.Fuel2 = -0.0L;
     s.TotalCost = 1234.56L;
@@ -326,6 +326,45 @@ TEST_F(FigFileTest, ABackupThatAppearsWhileReadingIsRead) {
     readFigFile(path(), s, kToday, seam);
     EXPECT_EQ(s.EntryCount, 9);
     EXPECT_EQ(s.StartOdo, 35123);
+}
+
+// Another copy's save in place starts and ends while this copy reads: the
+// first bytes come from the old log, the rest from the new one. The read
+// gives one of the two logs, whole, never a mix.
+class SaveInPlaceDuringARead : public FileSystem {
+public:
+    explicit SaveInPlaceDuringARead(std::string path, std::string newBytes)
+        : m_path(std::move(path)), m_new(std::move(newBytes)) {}
+    ssize_t read(int fd, void* buffer, size_t count) override {
+        if (m_done) return FileSystem::read(fd, buffer, count);
+        m_done = true;
+        const ssize_t n = FileSystem::read(fd, buffer, std::min<size_t>(count, 100));
+        // The whole save in place, backup made and removed again.
+        const int log = ::open(m_path.c_str(), O_WRONLY);
+        EXPECT_EQ(::write(log, m_new.data(), m_new.size()), static_cast<ssize_t>(m_new.size()));
+        EXPECT_EQ(::ftruncate(log, static_cast<off_t>(m_new.size())), 0);
+        ::close(log);
+        return n;
+    }
+
+private:
+    std::string m_path;
+    std::string m_new;
+    bool m_done = false;
+};
+
+TEST_F(FigFileTest, ASaveInPlaceDuringAReadGivesOneWholeLog) {
+    LogState old = logWith(7);
+    LogState fresh = logWith(9);
+    fresh.EstCostPerYear = 1234.5L;
+    test::writeBytes(path(), figFileContents(old, 10, 10));
+    SaveInPlaceDuringARead seam(path(), figFileContents(fresh, 10, 10));
+    LogState s;
+    readFigFile(path(), s, kToday, seam);
+    const auto values = test::lineValues(s);
+    EXPECT_TRUE(test::sameLineValues(values, test::lineValues(fresh)) ||
+                test::sameLineValues(values, test::lineValues(old)))
+        << "EntryCount " << s.EntryCount << ", EstCostPerYear " << s.EstCostPerYear;
 }
 
 }  // namespace

@@ -41,6 +41,15 @@ inline const std::string kOldBytes = [] {
     return figFileContents(old, 1, 2);
 }();
 
+// Writes the bytes at the path and reads them as the program does at start:
+// this copy of the program then knows the log, and a save replacing it keeps
+// no copy of it (replacedCopyName).
+inline void writeKnownLog(const std::string& path, const std::string& bytes) {
+    test::writeBytes(path, bytes);
+    LogState s;
+    readFigFile(path, s, kToday);
+}
+
 // Runs f, which must throw FileError; returns it.
 inline FileError expectFileError(const std::function<void()>& f) {
     try {

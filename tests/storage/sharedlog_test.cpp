@@ -41,7 +41,7 @@ class OwnershipTest : public FigFileTest {};
 // Root replaces the file and hands the new one to the old owner and group.
 TEST_F(OwnershipTest, SaveKeepsOwnerAndGroup) {
     if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
-    test::writeBytes(path(), kOldBytes);
+    writeKnownLog(path(), kOldBytes);
     ASSERT_EQ(::chown(path().c_str(), 1234, 5678), 0);
     ASSERT_EQ(::chmod(path().c_str(), 0640), 0);
     writeFigFile(path(), test::exampleLog(), 10, 10);
@@ -58,7 +58,7 @@ TEST_F(OwnershipTest, SaveKeepsOwnerAndGroup) {
 TEST_F(OwnershipTest, SaveByAnotherUserWritesInPlaceAndKeepsTheOwner) {
     if (::geteuid() != 0) GTEST_SKIP() << "taking another user's identity needs root";
     ASSERT_EQ(::chmod(m_dir.path().c_str(), 0777), 0);
-    test::writeBytes(path(), kOldBytes);
+    writeKnownLog(path(), kOldBytes);
     ASSERT_EQ(::chown(path().c_str(), 1234, 5678), 0);
     ASSERT_EQ(::chmod(path().c_str(), 0666), 0);
     const ino_t inode = statusOf(path()).st_ino;
@@ -146,10 +146,13 @@ protected:
 
 // Bob's save in place is cut short after writing: the backup it leaves keeps
 // the log's group and bits, so Alice still reads her log, and her next save
-// ends the matter.
+// ends the matter. The whole log Bob wrote, which nobody read, is kept
+// beside it rather than lost.
 TEST_F(SharedLogTest, AGroupMembersBackupStaysReadableByTheOwner) {
     writeFile(path(), figFileContents(logWith(7), 10, 10), kAlice, kShare, 0660);
     const std::string bob = as(kBob, [&] {
+        LogState s;
+        readFigFile(path(), s, kToday);
         TruncateFails seam;
         writeFigFile(path(), logWith(9), 10, 10, seam);
     });
@@ -160,9 +163,17 @@ TEST_F(SharedLogTest, AGroupMembersBackupStaysReadableByTheOwner) {
     EXPECT_EQ(left.st_mode & 0777, 0660u);
     EXPECT_EQ(entriesReadBy(kAlice), 7);
 
-    EXPECT_EQ(as(kAlice, [&] { writeFigFile(path(), logWith(8), 10, 10); }), "done");
+    EXPECT_EQ(as(kAlice,
+                 [&] {
+                     LogState s;
+                     readFigFile(path(), s, kToday);
+                     writeFigFile(path(), logWith(8), 10, 10);
+                 }),
+              "done");
     EXPECT_EQ(entriesReadBy(kAlice), 8);
-    EXPECT_EQ(m_dir.entries(), onlyTheLog());
+    const std::string replaced = replacedCopyName("Tankrel.fig", 1);
+    EXPECT_EQ(m_dir.entries(), (std::set<std::string>{"Tankrel.fig", replaced}));
+    EXPECT_EQ(test::readBytes(m_dir.file(replaced)), figFileContents(logWith(9), 10, 10));
 }
 
 // A backup the saver may not read is the log readers see: it is kept or the

@@ -130,7 +130,7 @@ class FailedSave : public FigFileTest, public ::testing::WithParamInterface<Save
 
 TEST_P(FailedSave, KeepsTheOldFileAndLeavesNothingBehind) {
     const SaveFault& c = GetParam();
-    test::writeBytes(path(), kOldBytes);
+    writeKnownLog(path(), kOldBytes);
     ASSERT_EQ(::chmod(path().c_str(), 0640), 0);
     WriteSeam seam;
     seam.failStep = c.step;
@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SaveFault>& info) { return info.param.name; });
 
 TEST_F(TempFileTest, ShortAndInterruptedWritesStillWriteEverything) {
-    test::writeBytes(path(), kOldBytes);
+    writeKnownLog(path(), kOldBytes);
     WriteSeam seam;
     seam.maxWrite = 7;
     seam.interruptWrites = true;
@@ -189,7 +189,7 @@ TEST_F(TempFileTest, ShortAndInterruptedWritesStillWriteEverything) {
 // The new file is in place once renamed; a failure to flush the folder after
 // that is still reported, since the save may not survive a crash.
 TEST_F(TempFileTest, FailedFolderSyncIsReportedAfterTheRename) {
-    test::writeBytes(path(), kOldBytes);
+    writeKnownLog(path(), kOldBytes);
     WriteSeam seam;
     seam.failStep = Step::SyncFolder;
     seam.failErrno = EIO;
@@ -205,7 +205,7 @@ TEST_F(TempFileTest, FailedFolderSyncIsReportedAfterTheRename) {
 TEST_F(TempFileTest, LogThatCannotBeRenamedOntoIsWrittenInPlace) {
     for (int err : {EBUSY, EXDEV}) {
         SCOPED_TRACE(err);
-        test::writeBytes(path(), std::string(3000, ' ') + kOldBytes);  // longer than the new log
+        writeKnownLog(path(), std::string(3000, ' ') + kOldBytes);  // longer than the new log
         const ino_t inode = statusOf(path()).st_ino;
         WriteSeam seam;
         seam.failStep = Step::Rename;
