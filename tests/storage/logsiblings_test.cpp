@@ -126,7 +126,14 @@ TEST(SiblingNames, FitTheNameLimitAtEveryLengthOfTheLogsName) {
 
 // A log name of every length saves, also once its siblings are needed: a
 // damaged copy, a replaced copy and the backup of a save in place.
-class RenameOntoLogRefused : public FileSystem {
+// The names are what counts here, not durability: no flushes, which would
+// make 765 saves slow on a real disk.
+class NoFlushes : public FileSystem {
+public:
+    int fsync(int) override { return 0; }
+};
+
+class RenameOntoLogRefused : public NoFlushes {
 public:
     std::string log;
     int renameat(int fromDirFd, const char* from, int toDirFd, const char* to) override {
@@ -147,11 +154,12 @@ TEST_F(SiblingNamesTest, ALogOfEveryNameLengthSavesWithEverySibling) {
         SCOPED_TRACE(length);
         const std::string name(length, length % 2 == 0 ? 'L' : 'l');
         const std::string logPath = m_dir.file(name);
+        NoFlushes fast;
         test::writeBytes(logPath, damaged);
-        EXPECT_NO_THROW(writeFigFile(logPath, log, 10, 10));
+        EXPECT_NO_THROW(writeFigFile(logPath, log, 10, 10, fast));
         EXPECT_EQ(test::readBytes(m_dir.file(damagedCopyName(name, 1))), damaged);
         test::writeBytes(logPath, kOldBytes);
-        EXPECT_NO_THROW(writeFigFile(logPath, log, 10, 10));
+        EXPECT_NO_THROW(writeFigFile(logPath, log, 10, 10, fast));
         EXPECT_EQ(test::readBytes(m_dir.file(replacedCopyName(name, 1))), kOldBytes);
         RenameOntoLogRefused inPlace;
         inPlace.log = name;
