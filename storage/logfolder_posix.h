@@ -3,6 +3,10 @@
 // The POSIX folder and disk of the log (logfolder.h), over the FileSystem
 // seam: the folder is one descriptor, opened once per save, and every name
 // is reached through it (openat, renameat, linkat, unlinkat).
+//
+// Called by: figfile_posix.cpp, which hands a PosixLogDisk to the shared save
+// and read. Errors: FileError from the failed call's errno; the promises are
+// those of logfolder.h.
 
 #include <memory>
 #include <string>

@@ -2,6 +2,10 @@
 #pragma once
 // The POSIX lock of a log (loglock.h): flock on the log opened for writing,
 // or on the folder while there is no log.
+//
+// Called by: PosixLogFolder::lockLog. Errors: FileError from the failed call's
+// errno, EWOULDBLOCK ("I/O error 11") while another save holds the lock; the
+// promises are those of loglock.h.
 
 #include <memory>
 #include <string>

@@ -21,7 +21,8 @@
 // by "~" and eight hexadecimal digits made from the whole name, so that two
 // long names that begin alike still get names of their own.
 //
-// Promises: pure functions of their arguments; no file is touched.
+// Promises: pure functions of their arguments; no file is touched; nothing
+// throws but std::bad_alloc.
 
 #include <cstddef>
 #include <string>

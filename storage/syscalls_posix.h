@@ -8,6 +8,8 @@
 // Promises: each helper either does all of its job or throws FileError with
 // the failed call's errno (FileError::fromErrno); a Fd closes its descriptor
 // whatever happens, without reporting a failure to close.
+//
+// Called by: the *_posix files only.
 
 #include <sys/stat.h>
 #include <sys/types.h>

@@ -3,6 +3,9 @@
 // The POSIX temporary file (tempfile.h): created with O_EXCL beside the log
 // under a leftover name (logsiblings.h), committed by fsync, close, renameat
 // and an fsync of the folder.
+//
+// Called by: PosixLogFolder::createTemp. Errors: FileError from the failed
+// call's errno; the promises are those of tempfile.h.
 
 #include <memory>
 #include <string>
