@@ -293,5 +293,183 @@ TEST_F(DamagedLogTest, TheBackupOfASaveInPlaceIsReadUntilASaveEnds) {
     EXPECT_FALSE(std::filesystem::exists(backup));
 }
 
+// ---- files larger than any log: kept by a hard link or refused ----
+
+// The system calls of a save, with hard links refused or the log not
+// renamable onto as asked, counting the bytes read.
+class BoundSeam : public FileSystem {
+public:
+    bool noHardLinks = false;
+    bool logIsMountPoint = false;
+    size_t bytesRead = 0;
+    int linkat(int fromDirFd, const char* from, int toDirFd, const char* to, int flags) override {
+        if (noHardLinks) return fail(EPERM);
+        return FileSystem::linkat(fromDirFd, from, toDirFd, to, flags);
+    }
+    int renameat(int fromDirFd, const char* from, int toDirFd, const char* to) override {
+        if (logIsMountPoint && to == kName) return fail(EBUSY);
+        return FileSystem::renameat(fromDirFd, from, toDirFd, to);
+    }
+    ssize_t read(int fd, void* buffer, size_t count) override {
+        const ssize_t n = FileSystem::read(fd, buffer, count);
+        if (n > 0) bytesRead += static_cast<size_t>(n);
+        return n;
+    }
+
+private:
+    static int fail(int err) {
+        errno = err;
+        return -1;
+    }
+};
+
+struct LargeCase {
+    const char* name;
+    bool noHardLinks;
+    bool logIsMountPoint;
+    bool refused;  // else kept by a hard link
+};
+
+void PrintTo(const LargeCase& c, std::ostream* os) { *os << c.name; }
+
+class LargeDamagedLog : public DamagedLogTest, public ::testing::WithParamInterface<LargeCase> {};
+
+// Under a lowered limit, a damaged log of 10000 bytes is "too large": no
+// save copies it.
+TEST_P(LargeDamagedLog, IsKeptByALinkOrTheSaveFailsWithErrorTwentySeven) {
+    const LargeCase& c = GetParam();
+    const LogSizeLimitForTests limit(4096);
+    const std::string large = test::exampleFileBytes() + std::string(10000, 'z');
+    test::writeBytes(path(), large);
+    const ino_t inode = inodeOf(path());
+    BoundSeam seam;
+    seam.noHardLinks = c.noHardLinks;
+    seam.logIsMountPoint = c.logIsMountPoint;
+    if (c.refused) {
+        try {
+            writeFigFile(path(), test::exampleLog(), 10, 10, seam);
+            ADD_FAILURE() << "the save went through";
+        } catch (const FileError& e) {
+            EXPECT_STREQ(e.what(), "I/O error 27");
+        }
+        EXPECT_EQ(test::readBytes(path()), large);
+        EXPECT_EQ(inodeOf(path()), inode);
+        // Nothing written: at most a hard link of the file was made.
+        for (const std::string& entry : m_dir.entries()) {
+            EXPECT_EQ(inodeOf(m_dir.file(entry)), inode) << entry;
+        }
+    } else {
+        writeFigFile(path(), test::exampleLog(), 10, 10, seam);
+        EXPECT_EQ(test::readBytes(path()), saved());
+        EXPECT_EQ(inodeOf(copy(1)), inode);
+    }
+    EXPECT_LE(seam.bytesRead, size_t{2 * 4096 + 2});
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, LargeDamagedLog,
+                         ::testing::Values(LargeCase{"Replaced", false, false, false},
+                                           LargeCase{"ReplacedWithoutHardLinks", true, false, true},
+                                           LargeCase{"WrittenInPlace", false, true, true}),
+                         [](const ::testing::TestParamInfo<LargeCase>& info) {
+                             return info.param.name;
+                         });
+
+// The 4 GiB sparse file, where the log must be written in place (a file
+// bind-mounted there, or another user's log): refused at once, nothing
+// written.
+TEST_F(DamagedLogTest, AHugeSparseFileWrittenInPlaceIsRefusedNotCopied) {
+    test::writeBytes(path(), test::exampleFileBytes());
+    ASSERT_EQ(::truncate(path().c_str(), off_t{4} << 30), 0);
+    BoundSeam seam;
+    seam.logIsMountPoint = true;
+    try {
+        writeFigFile(path(), test::exampleLog(), 10, 10, seam);
+        ADD_FAILURE() << "the save went through";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.code(), EFBIG);
+    }
+    EXPECT_EQ(std::filesystem::file_size(path()), uintmax_t{4} << 30);
+    // Nothing written: at most a hard link of the file was made.
+    for (const std::string& entry : m_dir.entries()) {
+        EXPECT_EQ(inodeOf(m_dir.file(entry)), inodeOf(path())) << entry;
+    }
+    EXPECT_LE(seam.bytesRead, kMaxLogBytes + 1);
+}
+
+// A large file planted as the in-place backup: kept by a link, never copied;
+// where no link can be made the save fails and changes nothing.
+TEST_F(DamagedLogTest, ALargePlantedBackupIsLinkedOrTheSaveFails) {
+    const LogSizeLimitForTests limit(4096);
+    const std::string backup = m_dir.file(inPlaceBackupName(kName));
+    const std::string large = std::string(10000, 'z');
+    for (bool noHardLinks : {true, false}) {
+        SCOPED_TRACE(noHardLinks ? "without hard links" : "with hard links");
+        test::writeBytes(path(), saved(7));
+        test::writeBytes(backup, large);
+        const ino_t inode = inodeOf(backup);
+        BoundSeam seam;
+        seam.noHardLinks = noHardLinks;
+        if (noHardLinks) {
+            EXPECT_THROW(writeFigFile(path(), test::exampleLog(), 10, 10, seam), FileError);
+            EXPECT_EQ(test::readBytes(backup), large);
+            EXPECT_EQ(test::readBytes(path()), saved(7));
+        } else {
+            writeFigFile(path(), test::exampleLog(), 10, 10, seam);
+            EXPECT_EQ(inodeOf(copy(1)), inode);
+            EXPECT_FALSE(std::filesystem::exists(backup));
+            EXPECT_EQ(test::readBytes(path()), saved());
+        }
+        EXPECT_LE(seam.bytesRead, size_t{3 * 4096});
+    }
+}
+
+// A kept copy of the same size beyond the limit is not compared byte by
+// byte: it counts as another file, and the damaged log gets the next name.
+TEST_F(DamagedLogTest, LargeCopiesAreNeverComparedByteByByte) {
+    const LogSizeLimitForTests limit(4096);
+    const std::string large = test::exampleFileBytes() + std::string(10000, 'z');
+    test::writeBytes(copy(1), large);
+    test::writeBytes(path(), large);
+    const ino_t inode = inodeOf(path());
+    BoundSeam seam;
+    writeFigFile(path(), test::exampleLog(), 10, 10, seam);
+    EXPECT_EQ(inodeOf(copy(2)), inode);
+    EXPECT_LE(seam.bytesRead, size_t{2 * 4096 + 2});
+}
+
+// ---- the real error of a failed check ----
+
+// The check after linking the damaged copy fails: its own error is shown,
+// not the "I/O error 11" of another copy saving.
+class CheckAfterLinkFails : public FileSystem {
+public:
+    bool linked = false;
+    int linkat(int fromDirFd, const char* from, int toDirFd, const char* to, int flags) override {
+        const int result = FileSystem::linkat(fromDirFd, from, toDirFd, to, flags);
+        linked = result == 0;
+        return result;
+    }
+    int fstatat(int dirFd, const char* name, struct stat* status, int flags) override {
+        if (linked) {
+            errno = EIO;
+            return -1;
+        }
+        return FileSystem::fstatat(dirFd, name, status, flags);
+    }
+};
+
+TEST_F(DamagedLogTest, AFailedCheckWhileKeepingTheCopyReportsItsOwnError) {
+    const std::string damaged = replaced(100, 1, "x");
+    test::writeBytes(path(), damaged);
+    CheckAfterLinkFails seam;
+    try {
+        writeFigFile(path(), test::exampleLog(), 10, 10, seam);
+        ADD_FAILURE() << "the save went through";
+    } catch (const FileError& e) {
+        EXPECT_STREQ(e.what(), "I/O error 5");
+    }
+    EXPECT_EQ(test::readBytes(path()), damaged);
+}
+
 }  // namespace
 }  // namespace tankrel

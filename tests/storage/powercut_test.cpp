@@ -26,6 +26,7 @@
 #include "storage/figformat.h"
 #include "storage/figreader.h"
 #include "storage/filesystem.h"
+#include "storage/knownlogs.h"
 #include "storagetestutil.h"
 
 namespace tankrel {
@@ -110,10 +111,14 @@ public:
 
     // Every state the disk may be in after the cut: the durable one with any
     // subset of the pending changes, applied in order.
+    // The most pending changes whose subsets are tried; the test asserts it
+    // before asking for them.
+    static constexpr size_t kMostPending = 16;
+
     std::vector<DiskState> possibleStates() const {
         std::vector<DiskState> states;
         const size_t n = m_pending.size();
-        EXPECT_LE(n, 16u) << "too many pending changes to try every subset";
+        if (n > kMostPending) return states;
         for (unsigned mask = 0; mask < (1u << n); ++mask) {
             DiskState disk = m_durable;
             for (size_t i = 0; i < n; ++i) {
@@ -368,6 +373,9 @@ struct CutCase {
     std::optional<std::string> backupBytes = std::nullopt;
     bool noHardLinks = false;
     bool backupStays = false;  // the backup cannot be removed: the save must fail
+    bool refused = false;      // the save must fail and change nothing
+    bool unread = false;       // this copy has not read the log before the save
+    size_t sizeLimit = 0;      // the largest log, lowered for the case (0: as it is)
 };
 
 void PrintTo(const CutCase& c, std::ostream* os) { *os << c.name; }
@@ -388,11 +396,21 @@ std::string wholeOldLog() {
 
 // Half of a new log over an old one.
 const std::string kTornLog = newLogBytes().substr(0, 300) + wholeOldLog().substr(300);
+// Another whole log, put back by the user.
+const std::string kRestoredLog = [] {
+    LogState s = test::exampleLog();
+    s.EntryCount = 5;
+    return figFileContents(s, 3, 4);
+}();
+// A damaged file of over 3000 bytes: "too large" under the limit of 1000.
+const std::string kLargeDamagedLog = "x" + wholeOldLog() + std::string(3000, ' ');
 
 class PowerCutDuringSave : public ::testing::TestWithParam<CutCase> {};
 
 TEST_P(PowerCutDuringSave, LeavesTheWholeOldOrNewLog) {
     const CutCase& c = GetParam();
+    std::optional<LogSizeLimitForTests> limit;
+    if (c.sizeLimit != 0) limit.emplace(c.sizeLimit);
     const std::string fresh = newLogBytes();
     // What readers see before the save: the backup where there is one.
     const std::optional<std::string> seen = c.backupBytes ? c.backupBytes : c.oldBytes;
@@ -412,6 +430,10 @@ TEST_P(PowerCutDuringSave, LeavesTheWholeOldOrNewLog) {
         disk.logIsMountPoint = c.inPlace;
         disk.noHardLinks = c.noHardLinks;
         disk.backupStays = c.backupStays;
+        // What this copy knows of the log: what it read before the save,
+        // unless the case has it unread.
+        forgetKnownLogs();
+        if (!c.unread) readOutcome(start);
         // A save that reports success must have made the new log durable,
         // also where the power went during its last steps.
         bool saved = false;
@@ -420,13 +442,15 @@ TEST_P(PowerCutDuringSave, LeavesTheWholeOldOrNewLog) {
             saved = true;
         } catch (const Error&) {
         }
-        if (c.backupStays) {
-            ASSERT_FALSE(saved) << "a save succeeded that readers cannot see";
+        if (c.backupStays || c.refused) {
+            ASSERT_FALSE(saved) << "a save succeeded that it should have refused";
         } else {
             ASSERT_TRUE(saved || disk.cut()) << "the save failed without a cut at step " << cutAt;
         }
         const bool lastRound = !disk.cut();
         ++cuts;
+        ASSERT_LE(disk.pending().size(), ModelDisk::kMostPending)
+            << "too many pending changes to try every subset, at step " << cutAt;
         for (const DiskState& state : disk.possibleStates()) {
             ++statesChecked;
             SCOPED_TRACE(testing::Message() << "power cut at step " << cutAt << " of " << disk.steps
@@ -440,7 +464,7 @@ TEST_P(PowerCutDuringSave, LeavesTheWholeOldOrNewLog) {
             if (saved) {
                 EXPECT_TRUE(isNew) << "the save reported success, the disk holds:\n"
                                    << onDisk.value_or("(no file)") << "\nread: " << read;
-            } else if (c.backupStays) {
+            } else if (c.backupStays || c.refused) {
                 EXPECT_TRUE(isOld) << "a failed save changed the log, read: " << read;
                 // Nor does the log file itself hold the new log, hidden
                 // behind the backup.
@@ -448,6 +472,26 @@ TEST_P(PowerCutDuringSave, LeavesTheWholeOldOrNewLog) {
             } else {
                 EXPECT_TRUE(isNew || isOld) << "the disk holds:\n"
                                             << onDisk.value_or("(no file)") << "\nread: " << read;
+            }
+            // A whole log this copy had not seen is on the disk itself (as
+            // the log or its backup) or whole in a replaced copy.
+            const std::optional<std::string> backupOnDisk =
+                state.bytesOf(inPlaceBackupName(kLogName));
+            auto unseen = [&](const std::optional<std::string>& bytes) {
+                return bytes && isCompleteLog(*bytes) && (c.unread || bytes != seen);
+            };
+            for (const std::optional<std::string>& whole : {seen, c.oldBytes}) {
+                if (!unseen(whole) || onDisk == whole || backupOnDisk == whole) continue;
+                bool kept = false;
+                for (int number = 1; number <= 3; ++number) {
+                    kept = kept || state.bytesOf(replacedCopyName(kLogName, number)) == whole;
+                }
+                EXPECT_TRUE(kept) << "a whole log is lost:\n" << *whole;
+            }
+            // A replaced copy, where there is one, is whole.
+            if (const auto copy = state.bytesOf(replacedCopyName(kLogName, 1))) {
+                EXPECT_TRUE(*copy == seen || *copy == c.oldBytes)
+                    << "the replaced copy is not whole";
             }
             // A damaged log is on the disk itself (as the log or its
             // backup) or whole in its copy.
@@ -469,29 +513,62 @@ TEST_P(PowerCutDuringSave, LeavesTheWholeOldOrNewLog) {
 
 INSTANTIATE_TEST_SUITE_P(
     Saves, PowerCutDuringSave,
-    ::testing::Values(CutCase{"FirstSave", std::nullopt, false},
-                      CutCase{"OverAWholeLog", wholeOldLog(), false},
-                      CutCase{"OverADamagedLog", std::string("10\r\n10\r\n1x\r\n"), false},
-                      CutCase{"InPlaceOverAWholeLog", wholeOldLog(), true},
-                      CutCase{"InPlaceOverADamagedLog", std::string("10\r\n10\r\n1x\r\n"), true},
-                      CutCase{"OverADamagedLogWithoutHardLinks", std::string("10\r\n10\r\n1x\r\n"),
-                              false, std::nullopt, true},
-                      // An earlier save in place was cut short: readers see its backup.
-                      CutCase{"OverATornLogWithBackup", kTornLog, false, wholeOldLog()},
-                      CutCase{"InPlaceOverATornLogWithBackup", kTornLog, true, wholeOldLog()},
-                      // The backup itself is damaged: it is the log that is kept.
-                      CutCase{"OverATornLogWithDamagedBackup", kTornLog, false,
-                              std::string("10\r\n10\r\n1x\r\n")},
-                      CutCase{"InPlaceOverATornLogWithDamagedBackup", kTornLog, true,
-                              std::string("10\r\n10\r\n1x\r\n")},
-                      CutCase{"OverATornLogWithBackupWithoutHardLinks", kTornLog, false,
-                              std::string("10\r\n10\r\n1x\r\n"), true},
-                      // A backup that cannot be removed would hide every later
-                      // save: the save fails, and readers see what they saw.
-                      CutCase{"BackupThatCannotBeRemoved", kTornLog, false, wholeOldLog(), false,
-                              true},
-                      CutCase{"InPlaceWithBackupThatCannotBeRemoved", kTornLog, true, wholeOldLog(),
-                              false, true}),
+    ::testing::Values(
+        CutCase{"FirstSave", std::nullopt, false}, CutCase{"OverAWholeLog", wholeOldLog(), false},
+        CutCase{"OverADamagedLog", std::string("10\r\n10\r\n1x\r\n"), false},
+        CutCase{"InPlaceOverAWholeLog", wholeOldLog(), true},
+        CutCase{"InPlaceOverADamagedLog", std::string("10\r\n10\r\n1x\r\n"), true},
+        CutCase{"OverADamagedLogWithoutHardLinks", std::string("10\r\n10\r\n1x\r\n"), false,
+                std::nullopt, true},
+        // An earlier save in place was cut short: readers see its backup.
+        CutCase{"OverATornLogWithBackup", kTornLog, false, wholeOldLog()},
+        CutCase{"InPlaceOverATornLogWithBackup", kTornLog, true, wholeOldLog()},
+        // The backup itself is damaged: it is the log that is kept.
+        CutCase{"OverATornLogWithDamagedBackup", kTornLog, false,
+                std::string("10\r\n10\r\n1x\r\n")},
+        CutCase{"InPlaceOverATornLogWithDamagedBackup", kTornLog, true,
+                std::string("10\r\n10\r\n1x\r\n")},
+        CutCase{"OverATornLogWithBackupWithoutHardLinks", kTornLog, false,
+                std::string("10\r\n10\r\n1x\r\n"), true},
+        // A backup that cannot be removed would hide every later
+        // save: the save fails, and readers see what they saw.
+        CutCase{"BackupThatCannotBeRemoved", kTornLog, false, wholeOldLog(), false, true},
+        CutCase{"InPlaceWithBackupThatCannotBeRemoved", kTornLog, true, wholeOldLog(), false, true},
+        // A whole log this copy has not read is kept before it goes.
+        CutCase{
+            .name = "OverAnUnreadLog", .oldBytes = wholeOldLog(), .inPlace = false, .unread = true},
+        CutCase{.name = "InPlaceOverAnUnreadLog",
+                .oldBytes = wholeOldLog(),
+                .inPlace = true,
+                .unread = true},
+        // A copy the user restored over the log, behind the
+        // backup of a save in place cut short.
+        CutCase{.name = "RestoredLogBehindABackup",
+                .oldBytes = kRestoredLog,
+                .inPlace = false,
+                .backupBytes = wholeOldLog()},
+        CutCase{.name = "InPlaceRestoredLogBehindABackup",
+                .oldBytes = kRestoredLog,
+                .inPlace = true,
+                .backupBytes = wholeOldLog()},
+        // A file larger than the limit is kept by a hard link,
+        // never copied: where that cannot be, the save fails.
+        CutCase{.name = "OverALargeDamagedLog",
+                .oldBytes = kLargeDamagedLog,
+                .inPlace = false,
+                .sizeLimit = 1000},
+        CutCase{.name = "OverALargeDamagedLogWithoutHardLinks",
+                .oldBytes = kLargeDamagedLog,
+                .inPlace = false,
+                .noHardLinks = true,
+                .refused = true,
+                .sizeLimit = 1000},
+        // In place with no backup to write: refused, not written.
+        CutCase{.name = "InPlaceOverALargeDamagedLog",
+                .oldBytes = kLargeDamagedLog,
+                .inPlace = true,
+                .refused = true,
+                .sizeLimit = 1000}),
     [](const ::testing::TestParamInfo<CutCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -59,6 +59,9 @@ TEST_F(BindMountedLog, SavesInPlaceAndReadsBack) {
     test::writeBytes(path(), "");
     BindMount mount(real(), path());
     if (!mount.mounted()) GTEST_SKIP() << mount.reason();
+    // Read first, as the program does at start: no copy of it is kept.
+    LogState seen;
+    ASSERT_NO_THROW(readFigFile(path(), seen, 45000));
 
     ASSERT_NO_THROW(writeFigFile(path(), fresh.state, fresh.top, fresh.left));
     EXPECT_EQ(fileBytes(path()), fresh.bytes());

@@ -80,6 +80,8 @@ struct PauseCase {
     int secondCode;  // 0: the second copy's save goes through
     Holds afterSecond;
     Holds atEnd;
+    // The first copy replaced the second's log, which it never read: kept.
+    bool keepsSecondsLog = false;
 };
 
 void PrintTo(const PauseCase& c, std::ostream* os) { *os << c.name; }
@@ -153,7 +155,13 @@ TEST_P(SaveDuringAnotherCopysSave, NeverMixesTheTwoLogs) {
     const int status = first.go();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << describeStatus(status);
     EXPECT_EQ(fileBytes(path), logs[c.atEnd].bytes());
-    EXPECT_EQ(dir.entries(), std::set<std::string>{kLogName});
+    if (c.keepsSecondsLog) {
+        const std::string replaced = replacedCopyName(kLogName, 1);
+        EXPECT_EQ(dir.entries(), (std::set<std::string>{kLogName, replaced}));
+        EXPECT_EQ(fileBytes(dir.file(replaced)), logs[Second].bytes());
+    } else {
+        EXPECT_EQ(dir.entries(), std::set<std::string>{kLogName});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -161,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The second copy replaces the file the first has opened; the first
         // then finds the path naming another file and locks and replaces that one.
-        PauseCase{"OpenedNotYetLocked", "open", true, Old, 0, Second, First},
+        PauseCase{"OpenedNotYetLocked", "open", true, Old, 0, Second, First, true},
         PauseCase{"Locked", "flock", true, Old, EWOULDBLOCK, Old, First},
         PauseCase{"NewFileWrittenNotRenamed", "rename", false, Old, EWOULDBLOCK, Old, First},
         // Once renamed, the first copy's log is in place, and the first copy
@@ -290,7 +298,15 @@ TEST(TwoCopiesSavingInALoop, EveryReadIsOneWholeLogOfASaveThatSucceeded) {
         EXPECT_TRUE(saved.count({writer, seq}))
             << "the file held log " << seq << " of writer " << writer << ", whose save failed";
     }
-    EXPECT_EQ(dir.entries(), std::set<std::string>{kLogName});
+    // Each copy keeps the other's logs that it replaced without having read
+    // them: whole logs of saves that succeeded.
+    for (const std::string& name : dir.entries()) {
+        if (name == kLogName) continue;
+        EXPECT_EQ(name.rfind(std::string(kLogName) + ".replaced", 0), 0u) << name;
+        const std::optional<std::string> bytes = fileBytes(dir.file(name));
+        ASSERT_TRUE(bytes && known.count(*bytes)) << name << " is no whole log";
+        EXPECT_TRUE(saved.count(known[*bytes])) << name << " holds a log whose save failed";
+    }
     std::cout << "[ info     ] " << reads << " reads, " << seen.size() << " different logs seen, "
               << refused << " saves refused with I/O error 11\n";
 }
