@@ -4,11 +4,14 @@
 #
 #   app/  ->  ui/  ->  storage/  ->  engine/
 #              |
+#              +-->  display/  ->  engine/
+#              |
 #              +-->  platform/
 #
 # engine/    includes engine/ and the C++ standard library, nothing else;
 # storage/   includes storage/ and engine/ (and POSIX), no Qt;
 # platform/  includes platform/ and engine/ (and Qt, POSIX), not ui/ or app/;
+# display/   includes display/ and engine/ and the C++ standard library;
 # ui/        includes anything but app/.
 # A quoted include names its folder ("engine/logstate.h") or a file beside the
 # includer ("tankrelu.moc"); one that climbs out with ".." is refused.
@@ -44,14 +47,16 @@ set(allowed_storage storage engine)
 set(angle_storage NOQT)
 set(allowed_platform platform engine)
 set(angle_platform ANY)
-set(allowed_ui ui storage engine platform)
+set(allowed_display display engine)
+set(angle_display STD)
+set(allowed_ui ui storage display engine platform)
 set(angle_ui ANY)
-set(allowed_app app ui storage engine platform)
+set(allowed_app app ui storage display engine platform)
 set(angle_app ANY)
 
 set(violations "")
 set(checked 0)
-foreach(layer engine storage platform ui app)
+foreach(layer engine storage platform display ui app)
   if(NOT IS_DIRECTORY "${ROOT}/${layer}")
     message(SEND_ERROR "no folder ${ROOT}/${layer}: the layers are not where this check looks")
     continue()

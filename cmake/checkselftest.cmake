@@ -39,7 +39,7 @@ endfunction()
 
 function(tree)
   file(REMOVE_RECURSE "${WORK}/tree")
-  foreach(dir engine storage platform ui app)
+  foreach(dir engine storage platform display ui app)
     file(MAKE_DIRECTORY "${WORK}/tree/${dir}")
   endforeach()
 endfunction()
@@ -76,7 +76,9 @@ file(WRITE "${WORK}/tree/platform/ok.h" "#include <QString>\n#include \"platform
 file(WRITE "${WORK}/tree/ui/ok.cpp"
      "#include <QWidget>\n#include \"storage/figfile.h\"\n#include \"platform/clock.h\"\n#include \"ok.moc\"\n")
 file(WRITE "${WORK}/tree/app/ok.cpp" "#include \"ui/tankrelu.h\"\n")
-run("layers: includes that point down" checklayers.cmake PASS "5 files")
+file(WRITE "${WORK}/tree/display/ok.h" "#include <string>\n#include \"engine/logstate.h\"\n")
+file(APPEND "${WORK}/tree/ui/ok.cpp" "#include \"display/numbertext.h\"\n")
+run("layers: includes that point down" checklayers.cmake PASS "6 files")
 foreach(case
     "engine|#include \"storage/figfile.h\"|engine/ may not include \"storage/figfile.h\""
     "engine|#include <QString>|standard library only, not <QString>"
@@ -88,6 +90,10 @@ foreach(case
     "platform|#include \"ui/tankrelu.h\"|platform/ may not include"
     "platform|#include \"app/tankrelprogram.h\"|platform/ may not include"
     "ui|#include \"app/tankrelprogram.h\"|ui/ may not include"
+    "display|#include \"ui/tankrelu.h\"|display/ may not include"
+    "display|#include \"storage/figfile.h\"|display/ may not include"
+    "display|#include <QString>|standard library only, not <QString>"
+    "platform|#include \"display/numbertext.h\"|platform/ may not include"
     "engine|#include \"../storage/figfile.h\"|climbs out"
     "engine|  #  include \"storage/figfile.h\"|engine/ may not include")
   string(REPLACE "|" ";" parts "${case}")

@@ -12,11 +12,11 @@
 #include <exception>
 #include <limits>
 
+#include "display/displaytable.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "storage/figfile.h"
 #include "ui/autoselectedit.h"
-#include "ui/displaytable.h"
 #include "ui/messageboxes.h"
 #include "ui/systemcolors.h"
 #include "ui/tankrelhelpu.h"
