@@ -2,7 +2,7 @@
 # Fails when an #include crosses a layer the wrong way. Run as
 #   cmake -DROOT=<source folder> -P checklayers.cmake
 #
-#   app/  ->  ui/  ->  storage/  ->  engine/
+#   app/  ->  ui/ | win32/  ->  storage/  ->  engine/
 #              |
 #              +-->  display/  ->  engine/
 #              |
@@ -12,7 +12,8 @@
 # storage/   includes storage/ and engine/ (and POSIX), no Qt;
 # platform/  includes platform/ and engine/ (and Qt, POSIX), not ui/ or app/;
 # display/   includes display/ and engine/ and the C++ standard library;
-# ui/        includes anything but app/.
+# ui/        includes anything but app/ and win32/;
+# win32/     includes win32/, display/, engine/ and platform/ (and Windows), no Qt.
 # A quoted include names its folder ("engine/logstate.h") or a file beside the
 # includer ("tankrelu.moc"); one that climbs out with ".." is refused.
 
@@ -51,12 +52,14 @@ set(allowed_display display engine)
 set(angle_display STD)
 set(allowed_ui ui storage display engine platform)
 set(angle_ui ANY)
-set(allowed_app app ui storage display engine platform)
+set(allowed_win32 win32 display engine platform)
+set(angle_win32 NOQT)
+set(allowed_app app ui win32 storage display engine platform)
 set(angle_app ANY)
 
 set(violations "")
 set(checked 0)
-foreach(layer engine storage platform display ui app)
+foreach(layer engine storage platform display ui win32 app)
   if(NOT IS_DIRECTORY "${ROOT}/${layer}")
     message(SEND_ERROR "no folder ${ROOT}/${layer}: the layers are not where this check looks")
     continue()

@@ -39,7 +39,7 @@ endfunction()
 
 function(tree)
   file(REMOVE_RECURSE "${WORK}/tree")
-  foreach(dir engine storage platform display ui app)
+  foreach(dir engine storage platform display ui win32 app)
     file(MAKE_DIRECTORY "${WORK}/tree/${dir}")
   endforeach()
 endfunction()
@@ -78,7 +78,9 @@ file(WRITE "${WORK}/tree/ui/ok.cpp"
 file(WRITE "${WORK}/tree/app/ok.cpp" "#include \"ui/tankrelu.h\"\n")
 file(WRITE "${WORK}/tree/display/ok.h" "#include <string>\n#include \"engine/logstate.h\"\n")
 file(APPEND "${WORK}/tree/ui/ok.cpp" "#include \"display/numbertext.h\"\n")
-run("layers: includes that point down" checklayers.cmake PASS "6 files")
+file(WRITE "${WORK}/tree/win32/ok.cpp"
+     "#include <windows.h>\n#include \"display/numbertext.h\"\n#include \"platform/clock.h\"\n")
+run("layers: includes that point down" checklayers.cmake PASS "7 files")
 foreach(case
     "engine|#include \"storage/figfile.h\"|engine/ may not include \"storage/figfile.h\""
     "engine|#include <QString>|standard library only, not <QString>"
@@ -94,6 +96,9 @@ foreach(case
     "display|#include \"storage/figfile.h\"|display/ may not include"
     "display|#include <QString>|standard library only, not <QString>"
     "platform|#include \"display/numbertext.h\"|platform/ may not include"
+    "win32|#include \"ui/tankrelu.h\"|win32/ may not include"
+    "win32|#include <QWidget>|without Qt, not <QWidget>"
+    "ui|#include \"win32/tankrelu.h\"|ui/ may not include"
     "engine|#include \"../storage/figfile.h\"|climbs out"
     "engine|  #  include \"storage/figfile.h\"|engine/ may not include")
   string(REPLACE "|" ";" parts "${case}")
