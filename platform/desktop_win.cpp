@@ -13,7 +13,8 @@ void Win32Beeper::beep() { ::MessageBeep(MB_OK); }
 
 void Win32UrlOpener::open(const std::string& url) {
     const std::wstring wide = toWide(url);
-    ::ShellExecuteW(nullptr, L"open", wide.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    ::ShellExecuteW(static_cast<HWND>(m_owner), L"open", wide.c_str(), nullptr, nullptr,
+                    SW_SHOWNORMAL);
 }
 
 Win32DecimalSymbolSource::Win32DecimalSymbolSource() { reload(); }

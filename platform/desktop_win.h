@@ -15,11 +15,17 @@ public:
     void beep() override;
 };
 
-// Opens the address with the shell's "open" verb (the user's web browser);
+// Opens the address with the shell's "open" verb (the user's web browser),
+// with the owner window given (an HWND; none: nullptr) and SW_SHOWNORMAL;
 // failures are ignored.
 class Win32UrlOpener : public UrlOpener {
 public:
+    explicit Win32UrlOpener(void* ownerWindow = nullptr) : m_owner(ownerWindow) {}
+    void setOwnerWindow(void* ownerWindow) { m_owner = ownerWindow; }
     void open(const std::string& url) override;
+
+private:
+    void* m_owner;
 };
 
 // The decimal symbol of the user's regional settings (LOCALE_SDECIMAL), read
