@@ -7,6 +7,10 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
+# The Windows program: the MinGW-w64 cross compiler, GoogleTest's source,
+# Wine to run the tests and the installer, NSIS to make the installer.
+WINDOWS_APT_PACKAGES := g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
+
 # What a fresh Debian 12 machine needs to build and run the program (GoogleTest
 # too: configuring declares the tests), and in addition to test it: a virtual
 # display, the validators of the installed files, clang-format, git (the
@@ -14,7 +18,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 RUN_APT_PACKAGES := cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
                     fonts-liberation
 APT_PACKAGES := $(RUN_APT_PACKAGES) libbenchmark-dev xvfb xauth \
-                appstream desktop-file-utils clang-format-14 git locales
+                appstream desktop-file-utils clang-format-14 git locales \
+                $(WINDOWS_APT_PACKAGES)
 
 # Extra arguments for ctest in `make test`, e.g. CTEST_ARGS="-LE stress" to
 # leave out the slow tests (labels: unit ui stress install fuzz build lint).
@@ -22,7 +27,7 @@ CTEST_ARGS ?=
 CLANG_FORMAT ?= clang-format-14
 
 .PHONY: all deps run-deps configure configure-program build run test clean test-sanitize fuzz \
-        bench install uninstall format
+        bench install uninstall format windows-deps configure-windows test-windows windows
 
 all: build
 
@@ -59,9 +64,10 @@ run: configure-program
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) $(CTEST_ARGS)
 	$(MAKE) --no-print-directory test-sanitize
+	$(MAKE) --no-print-directory test-windows
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(WINDOWS_DIR)
 
 # Rewrites every C++ file of the project with clang-format 14 and the committed
 # .clang-format; the test lint.format fails on a file that needs it.
@@ -123,3 +129,27 @@ uninstall:
 	@test -f $(BUILD_DIR)/install_manifest.txt || { echo "No $(BUILD_DIR)/install_manifest.txt: nothing to uninstall"; exit 1; }
 	xargs -d '\n' rm -f -- < $(BUILD_DIR)/install_manifest.txt
 # --- end of installing ---
+
+# --- Windows ---
+# windows: Tankrel.exe for 64-bit Windows, cross-built with MinGW-w64 in
+# WINDOWS_DIR, with Tankrel-<version>-win64.zip and the per-user installer
+# Tankrel-<version>-win64-setup.exe beside it (docs/windows.md).
+# test-windows: the same build with its tests, run under Wine on a virtual
+# display (tests/windows/run-under-wine.sh); part of `make test`.
+WINDOWS_DIR ?= build-win
+
+windows-deps:
+	@$(MAKE) --no-print-directory deps APT_PACKAGES="cmake make xvfb xauth $(WINDOWS_APT_PACKAGES)"
+
+configure-windows: windows-deps
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	      -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+windows: configure-windows
+	cmake --build $(WINDOWS_DIR) -j$(JOBS) --target tankrel tankrel_zip tankrel_installer
+	@ls -l $(WINDOWS_DIR)/Tankrel.exe $(WINDOWS_DIR)/Tankrel-*-win64.zip $(WINDOWS_DIR)/Tankrel-*-win64-setup.exe
+
+test-windows: configure-windows
+	cmake --build $(WINDOWS_DIR) -j$(JOBS)
+	tests/windows/run-under-wine.sh $(WINDOWS_DIR) -j$(JOBS) $(CTEST_ARGS)
+# --- end of Windows ---

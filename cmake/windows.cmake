@@ -23,6 +23,13 @@ if(CMAKE_CROSSCOMPILING)
   endif()
 endif()
 
+# The zip and the installer of `make windows` (packaging/windows), at the top
+# of the build folder beside Tankrel.exe.
+set(TANKREL_WINDOWS_ZIP ${PROJECT_BINARY_DIR}/Tankrel-${PROJECT_VERSION}-win64.zip)
+set(TANKREL_WINDOWS_INSTALLER ${PROJECT_BINARY_DIR}/Tankrel-${PROJECT_VERSION}-win64-setup.exe)
+
+find_program(TANKREL_MAKENSIS makensis DOC "NSIS, which makes the Windows installer")
+
 set(TANKREL_GOOGLETEST_SOURCE /usr/src/googletest CACHE PATH
     "GoogleTest's source tree, built for Windows with the tests")
 
