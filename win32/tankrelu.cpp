@@ -108,7 +108,8 @@ TTankrelF::~TTankrelF() {
         ::SetWindowLongPtrW(m_hwnd, GWLP_USERDATA, 0);
         ::DestroyWindow(m_hwnd);
     }
-    for (HFONT* font : {&m_titleFont, &m_counterFont, &m_normalFont}) {
+    for (HFONT* font : {&m_titleFont, &m_counterFont, &m_normalFont, &m_designTitleFont,
+                        &m_designCounterFont, &m_designNormalFont}) {
         HGDIOBJ object = *font;
         deleteObject(object);
         *font = nullptr;
@@ -137,7 +138,8 @@ HWND TTankrelF::addControl(const char* name, Kind kind, bool inPanel, int left, 
     DWORD exStyle = 0;
     switch (kind) {
         case Kind::Label:
-            style |= SS_LEFT | SS_NOPREFIX;
+            // Drawn by the window (drawLabel) at the designed advances.
+            style |= SS_OWNERDRAW | SS_NOPREFIX;
             break;
         case Kind::InputEdit:
             windowClass = L"EDIT";
@@ -245,6 +247,11 @@ void TTankrelF::createFonts() {
     m_titleFont = arialBold(scaled(29), true);
     m_counterFont = arialBold(scaled(21), false);
     m_normalFont = arialBold(scaled(16), false);
+    if (!m_designNormalFont) {
+        m_designTitleFont = arialBold(29, true);
+        m_designCounterFont = arialBold(21, false);
+        m_designNormalFont = arialBold(16, false);
+    }
 }
 
 int TTankrelF::scaled(int pixels) const { return ::MulDiv(pixels, static_cast<int>(m_dpi), 96); }
@@ -255,23 +262,68 @@ RECT TTankrelF::frameFor(SIZE client) const {
     return frame;
 }
 
+HFONT TTankrelF::fontFor(FontKind kind) const {
+    switch (kind) {
+        case FontKind::Title:
+            return m_titleFont;
+        case FontKind::Counter:
+            return m_counterFont;
+        case FontKind::Normal:
+            return m_normalFont;
+        case FontKind::None:
+            break;
+    }
+    return nullptr;
+}
+
+std::vector<int> TTankrelF::captionEnds(const Control& c, const std::wstring& text) const {
+    HFONT design = c.font == FontKind::Title     ? m_designTitleFont
+                   : c.font == FontKind::Counter ? m_designCounterFont
+                                                 : m_designNormalFont;
+    std::vector<int> ends(text.size(), 0);
+    if (text.empty()) return ends;
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = ::SelectObject(dc, design);
+    SIZE extent{};
+    ::GetTextExtentExPointW(dc, text.c_str(), static_cast<int>(text.size()), 0, nullptr,
+                            ends.data(), &extent);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    for (int& end : ends) end = scaled(end);
+    return ends;
+}
+
 void TTankrelF::sizeLabel(const Control& c) {
     const std::wstring text = toWide(textOf(c.hwnd));
-    HFONT font = c.font == FontKind::Title     ? m_titleFont
-                 : c.font == FontKind::Counter ? m_counterFont
-                                               : m_normalFont;
-    SIZE extent{0, 0};
+    const std::vector<int> ends = captionEnds(c, text);
     TEXTMETRICW metrics{};
-    if (HDC dc = ::GetDC(c.hwnd)) {
-        const HGDIOBJ old = ::SelectObject(dc, font);
-        ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-        ::GetTextMetricsW(dc, &metrics);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(c.hwnd, dc);
-    }
+    HDC dc = ::CreateCompatibleDC(nullptr);
+    const HGDIOBJ old = ::SelectObject(dc, fontFor(c.font));
+    ::GetTextMetricsW(dc, &metrics);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
     // Left and top stay; the size follows the text.
-    ::SetWindowPos(c.hwnd, nullptr, scaled(c.designed.left), scaled(c.designed.top), extent.cx,
-                   metrics.tmHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(c.hwnd, nullptr, scaled(c.designed.left), scaled(c.designed.top),
+                   ends.empty() ? 0 : ends.back(), metrics.tmHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TTankrelF::drawLabel(const DRAWITEMSTRUCT& item) {
+    for (const Control& c : m_controls) {
+        if (c.hwnd != item.hwndItem) continue;
+        const auto brush = reinterpret_cast<HBRUSH>(colorsFor(c.hwnd, item.hDC));
+        ::FillRect(item.hDC, &item.rcItem, brush);
+        const std::wstring text = toWide(textOf(c.hwnd));
+        const std::vector<int> ends = captionEnds(c, text);
+        std::vector<INT> advances(ends.size());
+        for (std::size_t i = 0; i < ends.size(); ++i)
+            advances[i] = ends[i] - (i == 0 ? 0 : ends[i - 1]);
+        const HGDIOBJ old = ::SelectObject(item.hDC, fontFor(c.font));
+        ::SetBkMode(item.hDC, TRANSPARENT);
+        ::ExtTextOutW(item.hDC, 0, 0, ETO_CLIPPED, &item.rcItem, text.c_str(),
+                      static_cast<UINT>(text.size()), advances.data());
+        ::SelectObject(item.hDC, old);
+        return;
+    }
 }
 
 void TTankrelF::layOut() {
@@ -546,6 +598,9 @@ LRESULT TTankrelF::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND:
             onCommand(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
             return 0;
+        case WM_DRAWITEM:
+            drawLabel(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
         case WM_ACTIVATE:
             if (LOWORD(wParam) == WA_INACTIVE) {
                 HWND focus = ::GetFocus();
@@ -639,8 +694,9 @@ LRESULT CALLBACK TTankrelF::panelProc(HWND hwnd, UINT message, WPARAM wParam, LP
         }
         case WM_CTLCOLORSTATIC:
         case WM_CTLCOLOREDIT:
+        case WM_DRAWITEM:
         case WM_COMMAND:
-            // The main window colours the panel's labels and fields.
+            // The main window colours and draws the panel's labels and fields.
             return ::SendMessageW(::GetParent(hwnd), message, wParam, lParam);
         default:
             return ::DefWindowProcW(hwnd, message, wParam, lParam);

@@ -144,6 +144,14 @@ private:
     void createFonts();
     void layOut();
     void sizeLabel(const Control& c);
+    HFONT fontFor(FontKind kind) const;
+    // Where each character of a label's caption ends, from its left edge:
+    // the advances of the designed font at 96 dots per inch, scaled. A font
+    // scaled up is relatively wider than its hinted 96-dpi self; laying the
+    // glyphs at the scaled designed advances keeps every caption its designed
+    // width, clear of its field, at every DPI.
+    std::vector<int> captionEnds(const Control& c, const std::wstring& text) const;
+    void drawLabel(const DRAWITEMSTRUCT& item);
     RECT frameFor(SIZE client) const;
 
     static LRESULT CALLBACK windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -171,6 +179,8 @@ private:
     HWND m_edit1 = nullptr, m_edit2 = nullptr, m_edit9 = nullptr;
     HWND m_button3 = nullptr, m_label9 = nullptr;
     HFONT m_titleFont = nullptr, m_counterFont = nullptr, m_normalFont = nullptr;
+    // The same fonts at 96 dots per inch, which the captions are measured in.
+    HFONT m_designTitleFont = nullptr, m_designCounterFont = nullptr, m_designNormalFont = nullptr;
     HBRUSH m_workspaceBrush = nullptr, m_grayBrush = nullptr, m_whiteBrush = nullptr,
            m_aquaBrush = nullptr;
     HWND m_lastFocus = nullptr;  // given back when the window is activated again
