@@ -27,7 +27,8 @@ CTEST_ARGS ?=
 CLANG_FORMAT ?= clang-format-14
 
 .PHONY: all deps run-deps configure configure-program build run test clean test-sanitize fuzz \
-        bench install uninstall format windows-deps configure-windows test-windows windows
+        bench install uninstall format windows-deps configure-windows test-windows windows \
+        bench-windows
 
 all: build
 
@@ -112,6 +113,7 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DTANKREL_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build $(BENCH_DIR) -j$(JOBS) --target tankrel_bench
 	cd $(BENCH_DIR) && QT_QPA_PLATFORM=offscreen ./bench/tankrel_bench
+	$(MAKE) --no-print-directory bench-windows
 # --- end of the benchmarks ---
 
 # --- Installing for one user ---
@@ -148,6 +150,14 @@ configure-windows: windows-deps
 windows: configure-windows
 	cmake --build $(WINDOWS_DIR) -j$(JOBS) --target tankrel tankrel_zip tankrel_installer
 	@ls -l $(WINDOWS_DIR)/Tankrel.exe $(WINDOWS_DIR)/Tankrel-*-win64.zip $(WINDOWS_DIR)/Tankrel-*-win64-setup.exe
+
+# bench-windows: start-up of Tankrel.exe under Wine against a bare Win32
+# window with the same controls (bench/windows); part of `make bench`.
+bench-windows: configure-windows
+	cmake --build $(WINDOWS_DIR) -j$(JOBS) --target tankrel_startup_bench_win tankrel_wineprefix
+	tests/windows/run-under-wine.sh --exec $(WINDOWS_DIR) \
+	  $(WINDOWS_DIR)/bench/windows/tankrel_startup_bench_win.exe \
+	  $(WINDOWS_DIR)/Tankrel.exe $(WINDOWS_DIR)/bench/windows/tankrel_bare_window_win.exe
 
 test-windows: configure-windows
 	cmake --build $(WINDOWS_DIR) -j$(JOBS)

@@ -6,14 +6,23 @@
 # test program starts in well under a second instead of several.
 #
 #   tests/windows/run-under-wine.sh BUILD_DIR [ctest arguments...]
+#   tests/windows/run-under-wine.sh --exec BUILD_DIR PROGRAM [arguments...]
 #
+# The second form runs one Windows program instead of CTest; its arguments
+# that name existing files are handed over as Windows paths.
 # Called by `make test-windows`; runs itself again under xvfb-run when no
 # display is set.
 set -eu
+mode=ctest
+if [ "$1" = --exec ]; then
+  mode=exec
+  shift
+fi
 build_dir=$(cd "$1" && pwd)
 shift
 if [ -z "${DISPLAY:-}" ] && [ -z "${TANKREL_UNDER_XVFB:-}" ]; then
-  TANKREL_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$build_dir" "$@"
+  if [ "$mode" = exec ]; then set -- --exec "$build_dir" "$@"; else set -- "$build_dir" "$@"; fi
+  TANKREL_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
 WINEPREFIX="$build_dir/wineprefix"
 WINEDEBUG=-all
@@ -29,6 +38,19 @@ wineserver=/usr/lib/wine/wineserver
 "$wineserver" -p
 "$wine64" cmd /c ver >/dev/null
 status=0
-(cd "$build_dir" && ctest --output-on-failure "$@") || status=$?
+if [ "$mode" = exec ]; then
+  program=$1
+  shift
+  for argument in "$@"; do
+    shift
+    if [ -e "$argument" ]; then
+      argument=$("$wine64" winepath -w "$argument" | tr -d '\r')
+    fi
+    set -- "$@" "$argument"
+  done
+  "$wine64" "$program" "$@" || status=$?
+else
+  (cd "$build_dir" && ctest --output-on-failure "$@") || status=$?
+fi
 "$wineserver" -k || true
 exit "$status"
