@@ -10,8 +10,8 @@
 #
 # The second form runs one Windows program instead of CTest; its arguments
 # that name existing files are handed over as Windows paths.
-# Called by `make test-windows`; runs itself again under xvfb-run when no
-# display is set.
+# Called by `make test-windows`; runs itself again under xvfb-run, so that
+# no window shows on the user's own display.
 set -eu
 mode=ctest
 if [ "$1" = --exec ]; then
@@ -20,7 +20,7 @@ if [ "$1" = --exec ]; then
 fi
 build_dir=$(cd "$1" && pwd)
 shift
-if [ -z "${DISPLAY:-}" ] && [ -z "${TANKREL_UNDER_XVFB:-}" ]; then
+if [ -z "${TANKREL_UNDER_XVFB:-}" ]; then
   if [ "$mode" = exec ]; then set -- --exec "$build_dir" "$@"; else set -- "$build_dir" "$@"; fi
   TANKREL_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
