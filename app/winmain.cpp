@@ -62,7 +62,9 @@ int run(HINSTANCE instance, int showCommand) {
 
     TTankrelF::registerClasses(instance);
     TTankrelF mainWindow(services, true);
+    // The boxes and the shell's "open" belong to the main window.
     boxes.setOwner(mainWindow.hwnd());
+    urlOpener.setOwnerWindow(mainWindow.hwnd());
     TTankrelFhelp help;
     mainWindow.setHelpWindow(&help);
 
