@@ -7,6 +7,10 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
+# The Windows program: the MinGW-w64 cross compiler, GoogleTest's source,
+# Wine to run the tests and the installer, NSIS to make the installer.
+WINDOWS_APT_PACKAGES := g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
+
 # What a fresh Debian 12 machine needs to build and run the program (GoogleTest
 # too: configuring declares the tests), and in addition to test it: a virtual
 # display, the validators of the installed files, clang-format, git (the
@@ -18,7 +22,7 @@ RUN_APT_PACKAGES := cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-
 DEB_APT_PACKAGES := debhelper dpkg-dev fakeroot lintian
 APT_PACKAGES := $(RUN_APT_PACKAGES) libbenchmark-dev xvfb xauth \
                 appstream desktop-file-utils clang-format-14 git locales \
-                $(DEB_APT_PACKAGES)
+                $(DEB_APT_PACKAGES) $(WINDOWS_APT_PACKAGES)
 
 # Extra arguments for ctest in `make test`, e.g. CTEST_ARGS="-LE stress" to
 # leave out the slow tests (labels: unit ui stress install fuzz build lint).
@@ -26,7 +30,8 @@ CTEST_ARGS ?=
 CLANG_FORMAT ?= clang-format-14
 
 .PHONY: all deps run-deps configure configure-program build run test clean test-sanitize fuzz \
-        bench install uninstall format deb
+        bench install uninstall format deb windows-deps configure-windows test-windows windows \
+        bench-windows
 
 all: build
 
@@ -65,9 +70,10 @@ run: configure-program
 test: build
 	cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j$(JOBS) $(CTEST_ARGS)
 	$(MAKE) --no-print-directory test-sanitize
+	$(MAKE) --no-print-directory test-windows
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(DEB_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR) $(BENCH_DIR) $(DEB_DIR) $(WINDOWS_DIR)
 
 # Rewrites every C++ file of the project with clang-format 14 and the committed
 # .clang-format; the test lint.format fails on a file that needs it.
@@ -112,6 +118,7 @@ bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DTANKREL_BENCH=ON -DBUILD_TESTING=OFF
 	cmake --build $(BENCH_DIR) -j$(JOBS) --target tankrel_bench
 	cd $(BENCH_DIR) && QT_QPA_PLATFORM=offscreen ./bench/tankrel_bench
+	$(MAKE) --no-print-directory bench-windows
 # --- end of the benchmarks ---
 
 # --- Installing ---
@@ -176,3 +183,34 @@ deb:
 	TANKREL_CMAKE_ARGS="$(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)" \
 	  JOBS=$(JOBS) packaging/debian/build-deb.sh . $(DEB_DIR)
 # --- end of the Debian package ---
+# --- Windows ---
+# windows: Tankrel.exe for 64-bit Windows, cross-built with MinGW-w64 in
+# WINDOWS_DIR, with Tankrel-<version>-win64.zip and the per-user installer
+# Tankrel-<version>-win64-setup.exe beside it (docs/windows.md).
+# test-windows: the same build with its tests, run under Wine on a virtual
+# display (tests/windows/run-under-wine.sh); part of `make test`.
+WINDOWS_DIR ?= build-win
+
+windows-deps:
+	@$(MAKE) --no-print-directory deps APT_PACKAGES="cmake make xvfb xauth $(WINDOWS_APT_PACKAGES)"
+
+configure-windows: windows-deps
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+	      -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+windows: configure-windows
+	cmake --build $(WINDOWS_DIR) -j$(JOBS) --target tankrel tankrel_zip tankrel_installer
+	@ls -l $(WINDOWS_DIR)/Tankrel.exe $(WINDOWS_DIR)/Tankrel-*-win64.zip $(WINDOWS_DIR)/Tankrel-*-win64-setup.exe
+
+# bench-windows: start-up of Tankrel.exe under Wine against a bare Win32
+# window with the same controls (bench/windows); part of `make bench`.
+bench-windows: configure-windows
+	cmake --build $(WINDOWS_DIR) -j$(JOBS) --target tankrel_startup_bench_win tankrel_wineprefix
+	tests/windows/run-under-wine.sh --exec $(WINDOWS_DIR) \
+	  $(WINDOWS_DIR)/bench/windows/tankrel_startup_bench_win.exe \
+	  $(WINDOWS_DIR)/Tankrel.exe $(WINDOWS_DIR)/bench/windows/tankrel_bare_window_win.exe
+
+test-windows: configure-windows
+	cmake --build $(WINDOWS_DIR) -j$(JOBS)
+	tests/windows/run-under-wine.sh $(WINDOWS_DIR) -j$(JOBS) $(CTEST_ARGS)
+# --- end of Windows ---

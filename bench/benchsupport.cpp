@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "display/displaytable.h"
 #include "platform/executablepath.h"
 #include "storage/figfile.h"
-#include "ui/displaytable.h"
 
 namespace tankrel::bench {
 

@@ -39,7 +39,7 @@ endfunction()
 
 function(tree)
   file(REMOVE_RECURSE "${WORK}/tree")
-  foreach(dir engine storage platform ui app)
+  foreach(dir engine storage platform display ui win32 app)
     file(MAKE_DIRECTORY "${WORK}/tree/${dir}")
   endforeach()
 endfunction()
@@ -77,6 +77,9 @@ file(WRITE "${WORK}/tree/ui/ok.cpp"
      "#include <QWidget>\n#include \"storage/figfile.h\"\n#include \"platform/clock.h\"\n#include \"ok.moc\"\n")
 file(WRITE "${WORK}/tree/app/ok.cpp" "#include \"ui/tankrelu.h\"\n")
 file(WRITE "${WORK}/tree/display/ok.h" "#include <string>\n#include \"engine/logstate.h\"\n")
+file(APPEND "${WORK}/tree/ui/ok.cpp" "#include \"display/numbertext.h\"\n")
+file(WRITE "${WORK}/tree/win32/ok.cpp"
+     "#include <windows.h>\n#include \"display/numbertext.h\"\n#include \"platform/clock.h\"\n")
 file(WRITE "${WORK}/tree/tests/engine/ok_test.cpp"
      "#include <gtest/gtest.h>\n#include \"engine/x.h\"\n#include \"tests/support/names.h\"\n")
 file(WRITE "${WORK}/tree/tests/support/names.h" "#include <string>\n#include \"engine/x.h\"\n")
@@ -87,7 +90,7 @@ file(WRITE "${WORK}/tree/tests/install/check.cmake" "# no C++ here: no rule need
 file(WRITE "${WORK}/tree/bench/ok.cpp"
      "#include <benchmark/benchmark.h>\n#include \"app/tankrelprogram.h\"\n#include \"bench/s.h\"\n")
 run("layers: includes that point down, in the layers, tests/ and bench/" checklayers.cmake PASS
-    "11 files")
+    "12 files")
 foreach(case
     "engine|#include \"storage/figfile.h\"|engine/ may not include \"storage/figfile.h\""
     "engine|#include <QString>|standard library only, not <QString>"
@@ -99,6 +102,13 @@ foreach(case
     "platform|#include \"ui/tankrelu.h\"|platform/ may not include"
     "platform|#include \"app/tankrelprogram.h\"|platform/ may not include"
     "ui|#include \"app/tankrelprogram.h\"|ui/ may not include"
+    "display|#include \"ui/tankrelu.h\"|display/ may not include"
+    "display|#include \"storage/figfile.h\"|display/ may not include"
+    "display|#include <QString>|standard library only, not <QString>"
+    "platform|#include \"display/numbertext.h\"|platform/ may not include"
+    "win32|#include \"ui/tankrelu.h\"|win32/ may not include"
+    "win32|#include <QWidget>|without Qt, not <QWidget>"
+    "ui|#include \"win32/tankrelu.h\"|ui/ may not include"
     "engine|#include \"../storage/figfile.h\"|climbs out"
     "engine|  #  include \"storage/figfile.h\"|engine/ may not include"
     "engine|#include \"tests/support/testnames.h\"|engine/ may not include"

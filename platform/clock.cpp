@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/clock.h"
 
-#include <ctime>
-
 namespace tankrel {
 
 namespace {
@@ -24,13 +22,5 @@ double dayNumber(int year, int month, int day) {
     // 1899-12-30 is 25569 days before 1970-01-01.
     return static_cast<double>(daysFromCivil(year, month, day) + 25569);
 }
-
-double localDayNumber(std::time_t instant) {
-    std::tm local{};
-    localtime_r(&instant, &local);
-    return dayNumber(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
-}
-
-double SystemClock::today() const { return localDayNumber(std::time(nullptr)); }
 
 }  // namespace tankrel

@@ -2,15 +2,16 @@
 #include "storage/figformat.h"
 
 #include <array>
-#include <cfenv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/errors.h"
-#include "engine/roundingmode.h"
 #include "engine/texttoextended.h"
 
 namespace tankrel {
@@ -19,29 +20,77 @@ namespace {
 
 constexpr int kSignificantDigits = 15;
 
+// The exact value of a finite, non-zero magnitude m * 2^e (m an integer of
+// 64 bits) as a decimal integer N with N * 10^shift == the magnitude: for e >= 0,
+// N = m * 2^e and shift 0; for e < 0, N = m * 5^-e and shift e. N is kept in
+// base 10^9, least significant limb first. The conversion is the program's
+// own: the C libraries differ (MinGW's printf ignores the rounding mode), and
+// the file must read the same everywhere.
+class ExactDecimal {
+public:
+    explicit ExactDecimal(Extended magnitude) {
+        int e = 0;
+        const Extended fraction = std::frexp(magnitude, &e);  // in [0.5, 1)
+        auto m = static_cast<uint64_t>(std::ldexp(fraction, 64));
+        e -= 64;
+        while (m != 0) {
+            m_limbs.push_back(static_cast<uint32_t>(m % kBase));
+            m /= kBase;
+        }
+        if (e >= 0) {
+            for (; e >= 29; e -= 29) multiply(uint32_t{1} << 29);
+            if (e > 0) multiply(uint32_t{1} << e);
+        } else {
+            m_shift = e;
+            int n = -e;
+            for (; n >= 13; n -= 13) multiply(1220703125);  // 5^13
+            uint32_t rest = 1;
+            for (; n > 0; --n) rest *= 5;
+            multiply(rest);
+        }
+    }
+
+    // All decimal digits of N, most significant first.
+    std::string digits() const {
+        std::string text = std::to_string(m_limbs.back());
+        for (size_t i = m_limbs.size() - 1; i-- > 0;) {
+            const std::string limb = std::to_string(m_limbs[i]);
+            text.append(9 - limb.size(), '0');
+            text += limb;
+        }
+        return text;
+    }
+
+    int shift() const { return m_shift; }
+
+private:
+    static constexpr uint64_t kBase = 1000000000;
+
+    void multiply(uint32_t factor) {
+        uint64_t carry = 0;
+        for (uint32_t& limb : m_limbs) {
+            const uint64_t product = uint64_t{limb} * factor + carry;
+            limb = static_cast<uint32_t>(product % kBase);
+            carry = product / kBase;
+        }
+        for (; carry != 0; carry /= kBase) m_limbs.push_back(static_cast<uint32_t>(carry % kBase));
+    }
+
+    std::vector<uint32_t> m_limbs;
+    int m_shift = 0;
+};
+
 // The first 16 significant digits of a finite, non-zero magnitude, cut off
 // (not rounded) from its exact decimal expansion, and its decimal exponent.
-// glibc's printf converts exactly and rounds in the current rounding mode, so
-// rounding toward zero yields the exact sixteenth digit; rounding to nearest
-// first would turn ...4999 into ...5 and round twice.
+// Cutting, not rounding to nearest, keeps ...4999 from becoming ...5 and
+// being rounded twice.
 std::pair<std::array<char, 16>, int> truncatedDigits(Extended magnitude) {
-    char text[64];
-    {
-        RoundingModeScope towardZero(FE_TOWARDZERO);
-        std::snprintf(text, sizeof text, "%.15Le", magnitude);
-    }
-    // "d.ddddddddddddddde+x": the decimal point follows the locale, so only
-    // the digits before the "e" are taken.
-    std::array<char, 16> digits{};
-    size_t count = 0;
-    const char* p = text;
-    for (; *p != '\0' && *p != 'e'; ++p) {
-        if (*p < '0' || *p > '9') continue;
-        if (count < digits.size()) digits[count] = *p;
-        ++count;
-    }
-    if (count != digits.size() || *p != 'e') throw FloatError(FloatError::Kind::Invalid);
-    return {digits, static_cast<int>(std::strtol(p + 1, nullptr, 10))};
+    const ExactDecimal exact(magnitude);
+    const std::string all = exact.digits();
+    std::array<char, 16> digits;
+    digits.fill('0');
+    for (size_t i = 0; i < digits.size() && i < all.size(); ++i) digits[i] = all[i];
+    return {digits, static_cast<int>(all.size()) - 1 + exact.shift()};
 }
 
 // The 23-character line; roundUp false cuts after the fifteenth digit instead.

@@ -15,13 +15,13 @@
 #include <exception>
 #include <vector>
 
+#include "display/displaytable.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/logplace.h"
 #include "platform/windowplacement.h"
 #include "storage/figfile.h"
 #include "storage/fileerror.h"
-#include "ui/displaytable.h"
 #include "ui/messageboxes.h"
 #include "ui/systemcolors.h"
 #include "ui/tankrelhelpu.h"

@@ -28,6 +28,7 @@
 #include <string>
 #include <string_view>
 
+#include "display/numbertext.h"
 #include "engine/errors.h"
 #include "engine/extended.h"
 #include "engine/logstate.h"
@@ -37,7 +38,6 @@
 #include "storage/figreader.h"
 #include "storage/fileerror.h"
 #include "tests/support/extendedvalues.h"
-#include "ui/numbertext.h"
 
 namespace tankrel::fuzz {
 

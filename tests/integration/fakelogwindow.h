@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "display/displaytable.h"
 #include "engine/logbook.h"
 #include "storage/figformat.h"
 #include "storage/figreader.h"
-#include "ui/displaytable.h"
 
 namespace tankrel::test {
 

@@ -2,7 +2,7 @@
 // The display table: which field shows which slot at how many places, in the
 // order a refresh writes them, and where a refresh stops.
 
-#include "ui/displaytable.h"
+#include "display/displaytable.h"
 
 #include <gtest/gtest.h>
 

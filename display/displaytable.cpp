@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "ui/displaytable.h"
+#include "display/displaytable.h"
 
-#include "ui/numbertext.h"
+#include "display/numbertext.h"
 
 namespace tankrel {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "ui/numbertext.h"
+#include "display/numbertext.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,0 +1,56 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Runs the tests of a Windows build folder under Wine: the whole of ctest on
+# a virtual X display (the Win32 window tests need one; the others do not
+# mind it), with one Wine server kept running for the whole run so that each
+# test program starts in well under a second instead of several.
+#
+#   tests/windows/run-under-wine.sh BUILD_DIR [ctest arguments...]
+#   tests/windows/run-under-wine.sh --exec BUILD_DIR PROGRAM [arguments...]
+#
+# The second form runs one Windows program instead of CTest; its arguments
+# that name existing files are handed over as Windows paths.
+# Called by `make test-windows`; runs itself again under xvfb-run, so that
+# no window shows on the user's own display.
+set -eu
+mode=ctest
+if [ "$1" = --exec ]; then
+  mode=exec
+  shift
+fi
+build_dir=$(cd "$1" && pwd)
+shift
+if [ -z "${TANKREL_UNDER_XVFB:-}" ]; then
+  if [ "$mode" = exec ]; then set -- --exec "$build_dir" "$@"; else set -- "$build_dir" "$@"; fi
+  TANKREL_UNDER_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+WINEPREFIX="$build_dir/wineprefix"
+WINEDEBUG=-all
+WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
+wine64=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+[ -x "$wine64" ] || wine64=wine64
+[ -x "$wineserver" ] || wineserver=wineserver
+# The prefix is made while building; this starts its server and the
+# session's own processes once, before CTest asks the first test program
+# for its tests (which it allows a few seconds only).
+"$wineserver" -p
+"$wine64" cmd /c ver >/dev/null
+status=0
+if [ "$mode" = exec ]; then
+  program=$1
+  shift
+  for argument in "$@"; do
+    shift
+    if [ -e "$argument" ]; then
+      argument=$("$wine64" winepath -w "$argument" | tr -d '\r')
+    fi
+    set -- "$@" "$argument"
+  done
+  "$wine64" "$program" "$@" || status=$?
+else
+  (cd "$build_dir" && ctest --output-on-failure "$@") || status=$?
+fi
+"$wineserver" -k || true
+exit "$status"
