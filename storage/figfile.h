@@ -1,6 +1,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 // The log file on disk: its path beside the executable, the save and the load.
+//
+// How it is called: writeFigFile and readFigFile, by the window on every save
+// and read; the overloads with a FileSystem run the same through the system
+// calls a test gives (POSIX), those with a LogDisk through another system's
+// mechanics. Errors flow as C++ exceptions: FileError with the code and text
+// the user sees, FloatError for a number out of range; nothing is caught here.
 
 #include <cstdint>
 #include <string>
@@ -8,10 +14,12 @@
 
 #include "engine/logstate.h"
 #include "storage/fileerror.h"
+#include "storage/logsiblings.h"
 
 namespace tankrel {
 
 class FileSystem;
+class LogDisk;
 
 // The executable's path with its extension replaced by ".fig" (or ".fig"
 // appended when the last path component has no ".").
@@ -20,10 +28,6 @@ std::string FigPath(std::string_view executablePath);
 // The largest file taken for a log. A written log is under 1 KiB; anything
 // beyond this is not one, and reading it is a file error (EFBIG).
 inline constexpr size_t kMaxLogBytes = 1 << 20;
-
-// Names of the files a save may leave beside the log "name".
-std::string damagedCopyName(const std::string& name, int number);  // name.damaged, name.damaged-2
-std::string inPlaceBackupName(const std::string& name);            // .name.old
 
 // Replaces the file at path with the log and the window position. Throws
 // FileError (the old log stays, unless only making the new one durable
@@ -42,6 +46,8 @@ void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop,
 // The same through the given system calls (tests use it to make a step fail).
 void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop, int32_t windowLeft,
                   FileSystem& fs);
+void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop, int32_t windowLeft,
+                  LogDisk& disk);
 
 // Loads the file into s (SavedTop, SavedLeft, EntryCount, dates, numbers), or
 // sets the empty log for `today` when no file is there. Throws FileError for
@@ -52,5 +58,6 @@ void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop,
 void readFigFile(const std::string& path, LogState& s, double today);
 // The same through the given system calls.
 void readFigFile(const std::string& path, LogState& s, double today, FileSystem& fs);
+void readFigFile(const std::string& path, LogState& s, double today, LogDisk& disk);
 
 }  // namespace tankrel

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The system calls the log file makes, gathered in one class so tests can make
-// a chosen step fail or stand in a file system of their own. The base class
-// calls POSIX directly; a test derives from it and overrides the steps it
-// wants. Every function behaves like the POSIX call of the same name: -1 (or a
-// negative count) with errno set on failure.
+// The seam: every POSIX system call the log file makes, gathered in one class
+// so tests can make a chosen step fail or stand in a file system of their own
+// (the power-cut model). The base class calls POSIX directly; a test derives
+// from it and overrides the steps it wants. Every function behaves like the
+// POSIX call of the same name: -1 (or a negative count) with errno set on
+// failure. Nothing in storage/ calls the system other than through here.
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -38,6 +39,9 @@ public:
     virtual int flock(int fd, int operation);
     // The names in the open folder dirFd, without "." and "..".
     virtual int listFolder(int dirFd, std::vector<std::string>& names);
+    // realpath(3) into `resolved`: 0, or -1 with errno.
+    virtual int realPath(const char* path, std::string& resolved);
+    virtual long processId();
 };
 
 // The plain POSIX calls, used when no other FileSystem is given.

@@ -1,6 +1,4 @@
 // SPDX-License-Identifier: MIT
-#include "storage/filesystem.h"
-
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
@@ -8,6 +6,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+
+#include "storage/filesystem.h"
 
 namespace tankrel {
 
@@ -82,6 +83,16 @@ int FileSystem::listFolder(int dirFd, std::vector<std::string>& names) {
     errno = err;
     return err == 0 ? 0 : -1;
 }
+
+int FileSystem::realPath(const char* path, std::string& resolved) {
+    char* result = ::realpath(path, nullptr);
+    if (result == nullptr) return -1;
+    resolved = result;
+    ::free(result);
+    return 0;
+}
+
+long FileSystem::processId() { return static_cast<long>(::getpid()); }
 
 FileSystem& posixFileSystem() {
     static FileSystem system;

@@ -1,0 +1,132 @@
+// SPDX-License-Identifier: MIT
+#include "storage/keptcopies.h"
+
+#include <memory>
+
+#include "storage/figfile.h"
+#include "storage/figreader.h"
+#include "storage/logsiblings.h"
+
+namespace tankrel {
+
+namespace {
+
+// The most damaged copies kept beside one log; a save that would need one
+// more fails rather than overwrite one.
+constexpr int kMaxDamagedCopies = 1000;
+constexpr size_t kPiece = 1 << 16;
+
+// Whether the file `copy` holds the same bytes as the file `source`. A copy
+// this user cannot open or read counts as another file.
+bool sameContent(LogFolder& folder, const std::string& source, const std::string& copy) {
+    const std::unique_ptr<ReadFile> log = folder.openToRead(source, nullptr, IfCannotOpen::Fail);
+    const std::unique_ptr<ReadFile> other =
+        folder.openToRead(copy, nullptr, IfCannotOpen::NothingWhateverWhy);
+    if (!other) return false;
+    for (;;) {
+        const std::string piece = log->read(kPiece);
+        std::string otherPiece;
+        try {
+            otherPiece = other->read(kPiece);
+        } catch (const FileError&) {
+            return false;
+        }
+        if (piece != otherPiece) return false;
+        if (piece.size() < kPiece) return true;
+    }
+}
+
+// A copy of the file `from` with its own data under the name `to` (replaced
+// when it exists), durable before it gets that name, shared like `fromInfo`.
+void copyFile(LogFolder& folder, const std::string& from, const std::string& to,
+              const FileInfo& fromInfo) {
+    const std::unique_ptr<ReadFile> in = folder.openToRead(from, nullptr, IfCannotOpen::Fail);
+    const std::unique_ptr<TempFile> copy =
+        folder.createTemp(NewFileAccess::OnlyMe, IfNameTooLong::Fail);
+    copy->shareLike(fromInfo);
+    for (;;) {
+        const std::string piece = in->read(kPiece);
+        copy->write(piece);
+        if (piece.size() < kPiece) break;
+    }
+    copy->commit(to, IfNotRenamable::Fail);
+}
+
+}  // namespace
+
+OldLog readOldLog(LogFolder& folder, const std::string& name, const FileInfo& expected,
+                  IfCannotOpen ifNot) {
+    OldLog old;
+    old.info = expected;
+    const std::unique_ptr<ReadFile> file = folder.openToRead(name, &expected, ifNot);
+    if (!file) return old;
+    old.info = file->info();
+    if (old.info.size > kMaxLogBytes) return old;
+    old.bytes = file->read(kMaxLogBytes + 1);
+    old.readable = old.bytes.size() <= kMaxLogBytes;
+    old.complete = old.readable && isCompleteLog(old.bytes);
+    return old;
+}
+
+void keepDamaged(LogFolder& folder, const std::string& source, const OldLog& old, DamagedCopy how) {
+    for (int number = 1; number <= kMaxDamagedCopies; ++number) {
+        const std::string copy = damagedCopyName(folder.logName(), number);
+        const FileInfo there = folder.look(copy);
+        if (there.exists()) {
+            if (there.id == old.info.id) {
+                if (how == DamagedCopy::OwnData) copyFile(folder, source, copy, old.info);
+                return;
+            }
+            if (there.isRegular() && there.size == old.info.size &&
+                sameContent(folder, source, copy)) {
+                return;
+            }
+            continue;
+        }
+        if (how == DamagedCopy::LinkOrCopy) {
+            const LinkOutcome linked = folder.link(source, copy);
+            if (linked == LinkOutcome::NameTaken) continue;
+            if (linked == LinkOutcome::Linked) {
+                // Still the locked log, unless another program swapped it.
+                if (folder.look(copy).id == old.info.id) {
+                    folder.sync();
+                    return;
+                }
+                folder.remove(copy);
+                throw troubleError(Trouble::Busy);
+            }
+        }
+        copyFile(folder, source, copy, old.info);
+        return;
+    }
+    throw troubleError(Trouble::NoFreeName);
+}
+
+void settleBackup(LogFolder& folder, LogLock& lock) {
+    const std::string backup = inPlaceBackupName(folder.logName());
+    const FileInfo there = folder.look(backup);
+    // Readers take only a plain file; anything else there is no backup.
+    if (!there.isRegular()) return;
+    if (lock.logExists()) {
+        const OldLog old = readOldLog(folder, backup, there, IfCannotOpen::NothingIfDenied);
+        if (!old.complete) keepDamaged(folder, backup, old, DamagedCopy::LinkOrCopy);
+        if (old.readable) lock.overwrite(old.bytes);
+    }
+    folder.remove(backup);
+    folder.sync();
+}
+
+void keepInPlaceBackup(LogFolder& folder, const LogLock& lock, const OldLog& old) {
+    const std::unique_ptr<TempFile> copy =
+        folder.createTemp(NewFileAccess::OnlyMe, IfNameTooLong::Fail);
+    // Readable by whoever can read the log: readers take it instead.
+    copy->shareLike(lock.log());
+    copy->write(old.bytes);
+    copy->commit(inPlaceBackupName(folder.logName()), IfNotRenamable::Fail);
+}
+
+void removeInPlaceBackup(LogFolder& folder) {
+    if (folder.remove(inPlaceBackupName(folder.logName()))) folder.sync();
+}
+
+}  // namespace tankrel

@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The copies a save keeps beside the log (names in logsiblings.h): a log that
+// does not read as a whole log, kept before it is replaced; and the backup of
+// the old log while a save writes in place, with the settling of one that a
+// save cut short left behind.
+//
+// Promises: a kept copy is durable, under its name, before the call returns,
+// and never replaces an earlier copy of other bytes; when it cannot be kept,
+// the call throws and nothing has been replaced. The rules here are the same
+// on every system: they reach the disk only through LogFolder.
+//
+// Called by: the save order (figfile.cpp), with the log locked. Errors:
+// FileError, from the system or as a Trouble.
+
+#include <string>
+
+#include "storage/fileinfo.h"
+#include "storage/logfolder.h"
+#include "storage/loglock.h"
+
+namespace tankrel {
+
+// The log that a save is about to replace, or the in-place backup that
+// readers take instead of it.
+struct OldLog {
+    FileInfo info;
+    std::string bytes;      // its first bytes, up to one more than the largest log
+    bool readable = false;  // bytes holds the whole file
+    bool complete = false;  // reads as a whole log
+};
+
+// Reads the file `name`, which must still be the file `expected`. With
+// IfCannotOpen::NothingIfDenied a file this user may not read gives an OldLog
+// that is neither readable nor complete.
+OldLog readOldLog(LogFolder& folder, const std::string& name, const FileInfo& expected,
+                  IfCannotOpen ifNot = IfCannotOpen::Fail);
+
+// How a damaged log is kept.
+enum class DamagedCopy {
+    LinkOrCopy,  // a hard link where the folder allows one, else a copy
+    OwnData      // a copy with data of its own (the save writes in place);
+                 // an earlier link becomes such a copy
+};
+
+// Keeps the file `source` (the log or its in-place backup), which does not
+// read as a whole log, under the first free damaged-copy name of the log,
+// unless one of the copies already holds the same bytes.
+void keepDamaged(LogFolder& folder, const std::string& source, const OldLog& old, DamagedCopy how);
+
+// A backup left by a save in place that did not end is the log readers see,
+// whatever the log file holds. Before the save touches anything, it becomes
+// the log again (its bytes written over the log, durable), then it goes. One
+// that does not read as a whole log, or that this user may not read, is first
+// kept as a damaged copy. Where it cannot be removed, the save fails here and
+// readers still see what they saw. With no log, a backup is a leftover and
+// goes too, before a new log would bring it back into view.
+void settleBackup(LogFolder& folder, LogLock& lock);
+
+// Keeps the old log's bytes, durable, as the in-place backup (readers take it
+// from then on), readable by whoever may read the log.
+void keepInPlaceBackup(LogFolder& folder, const LogLock& lock, const OldLog& old);
+// Once the new log is durable, the backup goes, durably: the save has not
+// succeeded before, since readers take it while it is there.
+void removeInPlaceBackup(LogFolder& folder);
+
+}  // namespace tankrel

@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+// The POSIX system-call helpers of the log file, all over the FileSystem
+// seam: descriptors closed on every way out, EINTR retried, writes written in
+// full, flushes of files and folders. Nothing in storage/ calls the system
+// other than through the seam, so the power-cut model sees every call.
+//
+// Promises: each helper either does all of its job or throws FileError with
+// the failed call's errno (FileError::fromErrno); a Fd closes its descriptor
+// whatever happens, without reporting a failure to close.
+
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "storage/fileinfo.h"
+#include "storage/filesystem.h"
+
+namespace tankrel::posix {
+
+[[noreturn]] void throwErrno();
+
+// An open folder, as one value: the seam and the descriptor.
+struct Dir {
+    FileSystem* fs;
+    int fd;
+};
+
+// A descriptor closed when it goes.
+class Fd {
+public:
+    Fd(FileSystem& fs, int fd) : m_fs(&fs), m_fd(fd) {}
+    ~Fd() { reset(-1); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    Fd(Fd&& other) noexcept : m_fs(other.m_fs), m_fd(other.release()) {}
+    Fd& operator=(Fd&& other) noexcept {
+        if (this != &other) {
+            reset(other.release());
+            m_fs = other.m_fs;
+        }
+        return *this;
+    }
+
+    int get() const { return m_fd; }
+    bool valid() const { return m_fd >= 0; }
+    int release() { return std::exchange(m_fd, -1); }
+    void reset(int fd) {
+        if (m_fd >= 0) m_fs->close(m_fd);
+        m_fd = fd;
+    }
+    // Closes it, reporting a failure (on some file systems the last write's
+    // error shows only here). EINTR still closes it on Linux.
+    void closeOrThrow();
+
+private:
+    FileSystem* m_fs;
+    int m_fd;
+};
+
+void writeAll(FileSystem& fs, int fd, std::string_view data);
+// Up to `limit` bytes, fewer only at the end of the data.
+std::string readUpTo(FileSystem& fs, int fd, size_t limit);
+// fsync; the data and the file's size are durable after it.
+void flush(FileSystem& fs, int fd);
+// Makes the folder's entries durable. File systems that cannot sync a folder
+// answer EINVAL; nothing more can be done there.
+void flushFolder(Dir dir);
+void truncate(FileSystem& fs, int fd, off_t length);
+// An exclusive lock without waiting: EWOULDBLOCK while another holds it.
+void lockNow(FileSystem& fs, int fd);
+
+// Opens a file to hold its lock. For writing: flock on NFS is emulated with a
+// byte-range lock, which needs a file open for writing. A file this user may
+// only read is locked through a descriptor for reading. -1 and errno on failure.
+int openToLock(Dir dir, const std::string& name, int flags);
+
+FileInfo infoFrom(const struct stat& status);
+
+}  // namespace tankrel::posix
