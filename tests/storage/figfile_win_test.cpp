@@ -3,7 +3,9 @@
 // one whole log while saves replace it, a damaged log is kept, share modes
 // keep other writers out ("I/O error 32"), and the errors carry Windows'
 // codes into the error texts.
+#include <aclapi.h>
 #include <gtest/gtest.h>
+#include <sddl.h>
 #include <windows.h>
 
 #include <atomic>
@@ -431,6 +433,54 @@ TEST_F(WinSaveTest, TheLogKeepsItsAttributes) {
     ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
     EXPECT_TRUE(attributes & FILE_ATTRIBUTE_HIDDEN) << attributes;
     EXPECT_EQ(fileBytes(log()), figFileContents(secondLog(), 10, 10));
+}
+
+// The access list of the log goes over to the new log, as ReplaceFileW
+// would carry it: here a protected list of its own (nothing inherited from
+// the folder) with one entry for everyone and one for the owner.
+TEST_F(WinSaveTest, TheLogKeepsItsAccessList) {
+    putBytes(log(), exampleFileBytes());
+    PSECURITY_DESCRIPTOR given = nullptr;
+    // Protected (P); everyone may read (WD: FR), the owner anything (OW: FA).
+    ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(
+        L"D:P(A;;FR;;;WD)(A;;FA;;;OW)", SDDL_REVISION_1, &given, nullptr));
+    BOOL present = FALSE;
+    BOOL defaulted = FALSE;
+    PACL dacl = nullptr;
+    ASSERT_TRUE(::GetSecurityDescriptorDacl(given, &present, &dacl, &defaulted));
+    ASSERT_EQ(
+        ::SetNamedSecurityInfoW(longForm(log()).data(), SE_FILE_OBJECT,
+                                DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION,
+                                nullptr, nullptr, dacl, nullptr),
+        DWORD{ERROR_SUCCESS});
+    ::LocalFree(given);
+    auto accessList = [&] {
+        PSECURITY_DESCRIPTOR descriptor = nullptr;
+        EXPECT_EQ(::GetNamedSecurityInfoW(longForm(log()).c_str(), SE_FILE_OBJECT,
+                                          DACL_SECURITY_INFORMATION, nullptr, nullptr, nullptr,
+                                          nullptr, &descriptor),
+                  DWORD{ERROR_SUCCESS});
+        wchar_t* text = nullptr;
+        std::wstring result;
+        if (descriptor &&
+            ::ConvertSecurityDescriptorToStringSecurityDescriptorW(
+                descriptor, SDDL_REVISION_1, DACL_SECURITY_INFORMATION, &text, nullptr)) {
+            result = text;
+            ::LocalFree(text);
+        }
+        ::LocalFree(descriptor);
+        return utf8(result);
+    };
+    const std::string before = accessList();
+    if (before.find("D:P") == std::string::npos) {
+        // Wine keeps no access list of a file: it shows one made from the
+        // Unix permission bits. Only Windows itself can show this.
+        GTEST_SKIP() << "this system kept no access list given to a file: " << before;
+    }
+
+    writeFigFile(log(), secondLog(), 10, 10);
+    EXPECT_EQ(fileBytes(log()), figFileContents(secondLog(), 10, 10));
+    EXPECT_EQ(accessList(), before);
 }
 
 TEST_F(WinSaveTest, FailedStepsCarryWindowsCodes) {

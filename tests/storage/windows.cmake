@@ -15,7 +15,7 @@ target_compile_definitions(storage_win_tests PRIVATE
 # Windows C library lacks: mkdtemp_win.h gives it to every source.
 target_compile_options(storage_win_tests PRIVATE
   -include ${CMAKE_CURRENT_SOURCE_DIR}/mkdtemp_win.h)
-target_link_libraries(storage_win_tests PRIVATE tankrel_storage GTest::gtest_main)
+target_link_libraries(storage_win_tests PRIVATE tankrel_storage advapi32 GTest::gtest_main)
 # Two rows of the path table hold Linux file names with backslashes in them;
 # on Windows a backslash ends a folder's name (WinFigPathTest).
 gtest_discover_tests(storage_win_tests TEST_PREFIX "storage."
