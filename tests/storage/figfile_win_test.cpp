@@ -222,7 +222,7 @@ TEST_F(WinSaveTest, AReaderOfTheOldLogReadsItWholeAndASaveWaitsForIt) {
     ASSERT_TRUE(::ReadFile(reader->handle, first, sizeof first, &count, nullptr));
     std::string seen(first, count);
     std::thread finish([&] {
-        ::Sleep(200);
+        ::Sleep(100);
         char rest[4096];
         while (::ReadFile(reader->handle, rest, sizeof rest, &count, nullptr) && count > 0) {
             seen.append(rest, count);
