@@ -172,8 +172,8 @@ LogSizeLimitForTests::LogSizeLimitForTests(size_t bytes)
 LogSizeLimitForTests::~LogSizeLimitForTests() { g_logSizeLimit.store(m_previous); }
 
 std::string FigPath(std::string_view executablePath) {
-    // Only "/" separates folders here; a "." in a folder name never counts.
-    const size_t last = executablePath.find_last_of("./");
+    // A "." in a folder's name never counts.
+    const size_t last = executablePath.find_last_of("." + std::string(pathSeparators()));
     if (last != std::string_view::npos && executablePath[last] == '.') {
         executablePath = executablePath.substr(0, last);
     }

@@ -24,6 +24,9 @@ class LogDisk;
 // The executable's path with its extension replaced by ".fig" (or ".fig"
 // appended when the last path component has no ".").
 std::string FigPath(std::string_view executablePath);
+// The characters that end a folder's name in a path on this system: "/" on
+// POSIX; "\", "/" and a drive's ":" on Windows.
+std::string_view pathSeparators();
 
 // The largest file taken for a log. A written log is under 1 KiB; anything
 // beyond this is not one, and reading it is a file error (EFBIG).

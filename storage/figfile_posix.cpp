@@ -8,6 +8,8 @@
 
 namespace tankrel {
 
+std::string_view pathSeparators() { return "/"; }
+
 void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop, int32_t windowLeft,
                   FileSystem& fs) {
     posix::PosixLogDisk disk(fs);

@@ -70,6 +70,11 @@ int FileError::codeForErrno(int err) {
     return named != 0 ? named : err;
 }
 
+FileError FileError::fromSystemCode(int code) {
+    const bool named = code >= kFileNotFound && code <= kFileAccessDenied;
+    return FileError(code, named ? textFor(code) : ioErrorText(code));
+}
+
 std::string FileError::textForErrno(int err) {
     const int named = namedCodeForErrno(err);
     return named != 0 ? textFor(named) : ioErrorText(err);

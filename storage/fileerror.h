@@ -22,6 +22,9 @@ public:
     // "I/O error 5", not "File access denied".
     static std::string textForErrno(int err);
     static FileError fromErrno(int err) { return FileError(codeForErrno(err), textForErrno(err)); }
+    // A system's own error code taken as it is (Windows): the named text for
+    // 2 to 5, "I/O error <code>" for every other code.
+    static FileError fromSystemCode(int code);
 
 private:
     FileError(int code, const std::string& text);

@@ -23,7 +23,8 @@ namespace tankrel::test {
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "tankrel-storage-XXXXXX");
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tankrel-storage-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
         m_path = pattern;
     }
