@@ -88,6 +88,11 @@ set(angle_tests/fuzz NOQT)
 # The Windows services and file mechanics, cross-built without a window.
 set(allowed_tests/windows tests/windows tests/storage tests/support engine storage display platform)
 set(angle_tests/windows NOQT)
+# The Win32 window's tests reach the program's Windows log file as well.
+list(APPEND allowed_tests/win32 app)
+# The driver preloaded into the installed program: Qt only, no layer of ours.
+set(allowed_tests/install tests/install)
+set(angle_tests/install ANY)
 set(allowed_bench bench app ui win32 display storage engine platform)
 set(angle_bench ANY)
 
