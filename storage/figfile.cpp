@@ -64,15 +64,21 @@ void replaceFile(LogDisk& disk, const std::string& path, std::string_view conten
         return;
     }
 
+    // Another user's file, perhaps made to catch what is saved into it.
+    if (lock->logExists() && !folder->mayWriteInto(lock->log())) {
+        throw troubleError(Trouble::NotAllowed);
+    }
     settleBackup(*folder, *lock);
     OldLog old;
     if (lock->logExists()) {
         old = readOldLog(*folder, folder->logName(), lock->log());
-        if (!old.complete) keepDamaged(*folder, folder->logName(), old, DamagedCopy::LinkOrCopy);
+        if (!old.complete)
+            keepDamaged(*folder, folder->logName(), old, DamagedCopy::LinkOrCopy, lock->log());
     }
     std::unique_ptr<TempFile> newLog;
     if (!replaceAtomically(*folder, *lock, content, newLog)) {
-        if (!old.complete) keepDamaged(*folder, folder->logName(), old, DamagedCopy::OwnData);
+        if (!old.complete)
+            keepDamaged(*folder, folder->logName(), old, DamagedCopy::OwnData, lock->log());
         // A file too large to be a log gets no backup: its damaged copy is kept.
         if (old.readable) keepInPlaceBackup(*folder, *lock, old);
         lock->overwrite(content);
@@ -134,7 +140,11 @@ void readFigFile(const std::string& path, LogState& s, double today, LogDisk& di
     const std::string backup = disk.besideLog(target, inPlaceBackupName(disk.nameOf(target)));
     auto haveBackup = [&] {
         // A path at the length limit has no room for the backup's longer name.
-        return disk.lookAt(backup, Links::DoNotFollow, TooLongName::MeansNothingThere).isRegular();
+        const FileInfo kept =
+            disk.lookAt(backup, Links::DoNotFollow, TooLongName::MeansNothingThere);
+        // Another user's file under the backup's name is not the log.
+        return kept.isRegular() &&
+               mayBeOurs(kept, disk.lookAt(path, Links::Follow, TooLongName::IsAnError));
     };
     // Each attempt reads into a copy; the one that counts is handed over,
     // also when it fails part way (s then holds what was read up to there).

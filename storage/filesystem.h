@@ -42,6 +42,10 @@ public:
     // realpath(3) into `resolved`: 0, or -1 with errno.
     virtual int realPath(const char* path, std::string& resolved);
     virtual long processId();
+    // geteuid(2).
+    virtual uid_t effectiveUserId();
+    // faccessat(2): 0 when this process may use the file as `mode` asks.
+    virtual int faccessat(int dirFd, const char* name, int mode, int flags);
 };
 
 // The plain POSIX calls, used when no other FileSystem is given.

@@ -94,6 +94,12 @@ int FileSystem::realPath(const char* path, std::string& resolved) {
 
 long FileSystem::processId() { return static_cast<long>(::getpid()); }
 
+uid_t FileSystem::effectiveUserId() { return ::geteuid(); }
+
+int FileSystem::faccessat(int dirFd, const char* name, int mode, int flags) {
+    return ::faccessat(dirFd, name, mode, flags);
+}
+
 FileSystem& posixFileSystem() {
     static FileSystem system;
     return system;

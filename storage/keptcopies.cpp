@@ -54,6 +54,14 @@ void copyFile(LogFolder& folder, const std::string& from, const std::string& to,
 
 }  // namespace
 
+bool mayBeOurs(const FileInfo& file, const FileInfo& log) {
+    constexpr uint32_t kGroupMayWrite = 020;
+    constexpr uint32_t kOthersMayWrite = 02;
+    return file.owner == log.owner || file.owner == 0 ||
+           (file.group == log.group && (log.permissions & kGroupMayWrite) != 0) ||
+           (log.permissions & kOthersMayWrite) != 0;
+}
+
 OldLog readOldLog(LogFolder& folder, const std::string& name, const FileInfo& expected,
                   IfCannotOpen ifNot) {
     OldLog old;
@@ -68,7 +76,8 @@ OldLog readOldLog(LogFolder& folder, const std::string& name, const FileInfo& ex
     return old;
 }
 
-void keepDamaged(LogFolder& folder, const std::string& source, const OldLog& old, DamagedCopy how) {
+void keepDamaged(LogFolder& folder, const std::string& source, const OldLog& old, DamagedCopy how,
+                 const FileInfo& log) {
     for (int number = 1; number <= kMaxDamagedCopies; ++number) {
         const std::string copy = damagedCopyName(folder.logName(), number);
         const FileInfo there = folder.look(copy);
@@ -77,7 +86,7 @@ void keepDamaged(LogFolder& folder, const std::string& source, const OldLog& old
                 if (how == DamagedCopy::OwnData) copyFile(folder, source, copy, old.info);
                 return;
             }
-            if (there.isRegular() && there.size == old.info.size &&
+            if (there.isRegular() && there.owner == log.owner && there.size == old.info.size &&
                 sameContent(folder, source, copy)) {
                 return;
             }
@@ -108,9 +117,14 @@ void settleBackup(LogFolder& folder, LogLock& lock) {
     // Readers take only a plain file; anything else there is no backup.
     if (!there.isRegular()) return;
     if (lock.logExists()) {
+        if (!mayBeOurs(there, lock.log())) return;
+        // Nothing is written over the log unless the backup can go afterwards.
+        if (!folder.mayRemove(there)) throw troubleError(Trouble::NotAllowed);
         const OldLog old = readOldLog(folder, backup, there, IfCannotOpen::NothingIfDenied);
-        if (!old.complete) keepDamaged(folder, backup, old, DamagedCopy::LinkOrCopy);
+        if (!old.complete) keepDamaged(folder, backup, old, DamagedCopy::LinkOrCopy, lock.log());
         if (old.readable) lock.overwrite(old.bytes);
+    } else if (!folder.mayRemove(there)) {
+        return;
     }
     folder.remove(backup);
     folder.sync();

@@ -17,6 +17,8 @@ FileError troubleError(Trouble trouble) {
             return FileError::fromErrno(EEXIST);
         case Trouble::TooLarge:
             return FileError::fromErrno(EFBIG);
+        case Trouble::NotAllowed:
+            return FileError::fromErrno(EACCES);
         case Trouble::NoProgress:
             break;
     }
