@@ -10,11 +10,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # What a fresh Debian 12 machine needs to build and run the program (GoogleTest
 # too: configuring declares the tests), and in addition to test it: a virtual
 # display, the validators of the installed files, clang-format, git (the
-# checks list the project's files), localedef, Google Benchmark.
+# checks list the project's files), localedef, Google Benchmark, setfacl and
+# getfacl (the tests of a log shared through an ACL).
 RUN_APT_PACKAGES := cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
                     fonts-liberation
 APT_PACKAGES := $(RUN_APT_PACKAGES) libbenchmark-dev xvfb xauth \
-                appstream desktop-file-utils clang-format-14 git locales
+                appstream desktop-file-utils clang-format-14 git locales acl
 
 # Extra arguments for ctest in `make test`, e.g. CTEST_ARGS="-LE stress" to
 # leave out the slow tests (labels: unit ui stress install fuzz build lint).

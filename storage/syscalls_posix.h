@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "storage/fileinfo.h"
 #include "storage/filesystem.h"
@@ -79,5 +80,18 @@ void lockNow(FileSystem& fs, int fd);
 int openToLock(Dir dir, const std::string& name, int flags);
 
 FileInfo infoFrom(const struct stat& status);
+
+// A file's extended attributes, its ACL (system.posix_acl_access) among them.
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+// Those of the open file fd; false where they cannot be listed or read
+// (none at all on a file system without them is no failure).
+bool readAttributes(FileSystem& fs, int fd, Attributes& attributes);
+// Gives each of them to the open file fd, unless it has that value already;
+// false where one cannot be set.
+bool giveAttributes(FileSystem& fs, int fd, const Attributes& attributes);
+// Lets `user` read the open file fd through an entry of its ACL, without
+// letting anyone else do more than before; false where the file system
+// keeps no ACLs.
+bool letUserRead(FileSystem& fs, int fd, uid_t user);
 
 }  // namespace tankrel::posix

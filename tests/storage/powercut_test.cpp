@@ -242,6 +242,14 @@ public:
         if (!step()) return -1;
         return isFolder(dirFd) ? 0 : fail(EBADF);
     }
+    // No extended attributes on this disk.
+    ssize_t flistxattr(int, char*, size_t) override { return step() ? 0 : -1; }
+    ssize_t fgetxattr(int, const char*, void*, size_t) override {
+        return step() ? fail(ENODATA) : -1;
+    }
+    int fsetxattr(int, const char*, const void*, size_t, int) override {
+        return step() ? fail(ENOTSUP) : -1;
+    }
     int fchmod(int, mode_t) override { return step() ? 0 : -1; }
     int fchown(int, uid_t, gid_t) override { return step() ? 0 : -1; }
     int flock(int, int) override { return step() ? 0 : -1; }
