@@ -102,14 +102,7 @@ public:
         throwErrno();
     }
 
-    bool mayRemove(const FileInfo& file) override {
-        if (m_fs.faccessat(m_fd.get(), ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
-        struct stat folder;
-        if (m_fs.fstat(m_fd.get(), &folder) != 0) throwErrno();
-        const uid_t me = m_fs.effectiveUserId();
-        return (folder.st_mode & S_ISVTX) == 0 || me == 0 || me == file.owner ||
-               me == folder.st_uid;
-    }
+    bool mayRemove(const FileInfo& file) override { return mayRemoveFrom(dir(), file); }
 
     bool mayWriteInto(const FileInfo& log) override {
         const uid_t me = m_fs.effectiveUserId();

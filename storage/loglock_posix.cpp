@@ -7,15 +7,48 @@
 
 #include <cerrno>
 
+#include "storage/keptcopies.h"
+#include "storage/logsiblings.h"
+
 namespace tankrel::posix {
 
 namespace {
 
 class PosixLogLock : public LogLock {
 public:
-    // `file` is the locked log, or -1 where the folder is locked.
-    PosixLogLock(Dir dir, std::string name, int file, const FileInfo& info)
-        : m_dir(dir), m_name(std::move(name)), m_file(*dir.fs, file), m_info(info) {}
+    // `lockFile` is the lock file, held locked.
+    PosixLogLock(Dir dir, std::string name, Fd lockFile, const FileInfo& lockInfo)
+        : m_dir(dir),
+          m_name(std::move(name)),
+          m_lockFile(std::move(lockFile)),
+          m_lockInfo(lockInfo),
+          m_file(*dir.fs, -1) {}
+    // The lock file goes while still locked: a save that opened it meanwhile
+    // then finds it gone from its name and makes a new one.
+    ~PosixLogLock() override {
+        FileSystem& fs = *m_dir.fs;
+        const std::string lockName = saveLockName(m_name);
+        struct stat there;
+        if (fs.fstatat(m_dir.fd, lockName.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+            infoFrom(there).id == m_lockInfo.id) {
+            fs.unlinkat(m_dir.fd, lockName.c_str(), 0);
+        }
+    }
+
+    // Opens the log for writing, now that no other save can replace it.
+    void openLog() {
+        FileSystem& fs = *m_dir.fs;
+        const int fd =
+            fs.openat(m_dir.fd, m_name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+        if (fd < 0) {
+            if (errno == ENOENT) return;
+            throwErrno();
+        }
+        m_file.reset(fd);
+        struct stat status;
+        if (fs.fstat(fd, &status) != 0) throwErrno();
+        m_info = infoFrom(status);
+    }
 
     const FileInfo& log() const override { return m_info; }
 
@@ -42,39 +75,83 @@ public:
 private:
     Dir m_dir;
     std::string m_name;
+    Fd m_lockFile;
+    FileInfo m_lockInfo;
     Fd m_file;
     FileInfo m_info;
 };
+
+// A new lock file beside an existing log may be opened by the log's writers
+// and by nobody else: the log's group, its write bits, and an ACL entry for
+// its owner where another user made the lock file. Best effort: a writer it
+// leaves out is told "File access denied" while this save runs.
+void shareWithWriters(FileSystem& fs, int fd, const struct stat& made, const FileInfo& log) {
+    if (made.st_gid != log.group) fs.fchown(fd, static_cast<uid_t>(-1), log.group);
+    const mode_t mode = log.permissions & 0222;
+    if ((made.st_mode & 07777) != mode) fs.fchmod(fd, mode);
+    if (made.st_uid != log.owner) grantUser(fs, fd, log.owner, kMayWrite);
+}
 
 }  // namespace
 
 std::unique_ptr<LogLock> lockLog(Dir dir, const std::string& name) {
     FileSystem& fs = *dir.fs;
-    // After locking, the name must still be the locked file, or still be
-    // missing: another copy may have put a new file in place in between, and
-    // then that one has to be locked instead.
+    const std::string lockName = saveLockName(name);
+    // For writing: flock on NFS needs that, and only writers may open it.
+    constexpr int kFlags = O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NOFOLLOW | O_NONBLOCK;
     constexpr int kAttempts = 8;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        const int fd =
-            fs.openat(dir.fd, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
-        struct stat now;
+        // The log's writers are the ones who may hold its lock.
+        FileInfo log;
+        struct stat status;
+        if (fs.fstatat(dir.fd, name.c_str(), &status, 0) == 0) {
+            log = infoFrom(status);
+        } else if (errno != ENOENT) {
+            throwErrno();
+        }
+
+        bool made = false;
+        int fd = fs.openat(dir.fd, lockName.c_str(), kFlags, 0);
         if (fd < 0) {
             if (errno != ENOENT) throwErrno();
-            lockNow(fs, dir.fd);
-            if (fs.fstatat(dir.fd, name.c_str(), &now, 0) != 0 && errno == ENOENT) {
-                return std::make_unique<PosixLogLock>(dir, name, -1, FileInfo{});
+            // Writable by whom a new log of this user would be (the umask),
+            // readable by nobody.
+            fd = fs.openat(dir.fd, lockName.c_str(), kFlags | O_CREAT | O_EXCL, 0222);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                throwErrno();
             }
-            fs.flock(dir.fd, LOCK_UN);
-            continue;
+            made = true;
         }
-        Fd file(fs, fd);
-        lockNow(fs, fd);
+        Fd lockFile(fs, fd);
         struct stat locked;
         if (fs.fstat(fd, &locked) != 0) throwErrno();
-        if (fs.fstatat(dir.fd, name.c_str(), &now, 0) == 0 &&
-            infoFrom(now).id == infoFrom(locked).id) {
-            return std::make_unique<PosixLogLock>(dir, name, file.release(), infoFrom(locked));
+        const FileInfo lockInfo = infoFrom(locked);
+        if (made && log.exists()) shareWithWriters(fs, fd, locked, log);
+
+        int result;
+        while ((result = fs.flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
         }
+        if (result != 0) {
+            if (errno != EWOULDBLOCK) throwErrno();
+            // Held. A lock file that no writer of the log can have made is
+            // another user's, made to keep saves out: it goes where it may.
+            if (log.exists() && !mayBeOurs(lockInfo, log)) {
+                if (!mayRemoveFrom(dir, lockInfo)) throw troubleError(Trouble::NotAllowed);
+                fs.unlinkat(dir.fd, lockName.c_str(), 0);
+                continue;
+            }
+            throw troubleError(Trouble::Busy);
+        }
+        // Still under its name: the save that held it may have removed it
+        // between our open and our lock.
+        if (fs.fstatat(dir.fd, lockName.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !(infoFrom(status).id == lockInfo.id)) {
+            continue;
+        }
+        auto held = std::make_unique<PosixLogLock>(dir, name, std::move(lockFile), lockInfo);
+        held->openLog();
+        return held;
     }
     throw troubleError(Trouble::Busy);
 }

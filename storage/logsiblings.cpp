@@ -26,6 +26,8 @@ std::string damagedCopyName(const std::string& name, int number) {
 
 std::string inPlaceBackupName(const std::string& name) { return "." + name + ".old"; }
 
+std::string saveLockName(const std::string& name) { return "." + name + ".lock"; }
+
 std::string tempFileName(const std::string& name, long processId, unsigned counter) {
     return tempStem(name) + std::to_string(processId) + "-" + std::to_string(counter) + ".tmp";
 }

@@ -10,6 +10,8 @@
 //                                       place; readers take it instead
 //   .name.<pid>-<n>.tmp                 a save's new file before it is put
 //                                       in place (removed by later saves)
+//   .name.lock                          held locked by the save running now,
+//                                       removed when it ends
 //
 // Promises: pure functions of their arguments; no file is touched.
 
@@ -19,6 +21,7 @@ namespace tankrel {
 
 std::string damagedCopyName(const std::string& name, int number);  // name.damaged, name.damaged-2
 std::string inPlaceBackupName(const std::string& name);            // .name.old
+std::string saveLockName(const std::string& name);                 // .name.lock
 
 // The name of a save's new file: the log's name shortened to a stem, the
 // saving process's id and a counter.

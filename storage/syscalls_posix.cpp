@@ -98,6 +98,15 @@ int openToLock(Dir dir, const std::string& name, int flags) {
     return dir.fs->openat(dir.fd, name.c_str(), O_RDONLY | flags, 0);
 }
 
+bool mayRemoveFrom(Dir dir, const FileInfo& file) {
+    FileSystem& fs = *dir.fs;
+    if (fs.faccessat(dir.fd, ".", W_OK | X_OK, AT_EACCESS) != 0) return false;
+    struct stat folder;
+    if (fs.fstat(dir.fd, &folder) != 0) throwErrno();
+    const uid_t me = fs.effectiveUserId();
+    return (folder.st_mode & S_ISVTX) == 0 || me == 0 || me == file.owner || me == folder.st_uid;
+}
+
 FileInfo infoFrom(const struct stat& status) {
     FileInfo info;
     info.id = {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino)};
@@ -146,7 +155,6 @@ enum AclTag : uint16_t {
     kOther = 0x20
 };
 constexpr uint32_t kNoId = UINT32_MAX;
-constexpr uint16_t kRead = 4;
 struct AclEntry {
     uint16_t tag;
     uint16_t perm;
@@ -193,7 +201,7 @@ bool giveAttributes(FileSystem& fs, int fd, const Attributes& attributes) {
     return true;
 }
 
-bool letUserRead(FileSystem& fs, int fd, uid_t user) {
+bool grantUser(FileSystem& fs, int fd, uid_t user, uint16_t rights) {
     std::vector<AclEntry> entries;
     std::string value;
     if (attributeValue(fs, fd, kAccessAcl, value)) {
@@ -240,13 +248,13 @@ bool letUserRead(FileSystem& fs, int fd, uid_t user) {
             entry.perm &= mask;
         }
         if (entry.tag == kUser && entry.id == user) {
-            entry.perm |= kRead;
+            entry.perm |= rights;
             found = true;
         }
-        if (entry.tag == kMask) entry.perm = static_cast<uint16_t>(mask | kRead);
+        if (entry.tag == kMask) entry.perm = static_cast<uint16_t>(mask | rights);
     }
-    if (!found) entries.push_back({kUser, kRead, static_cast<uint32_t>(user)});
-    if (!hasMask) entries.push_back({kMask, static_cast<uint16_t>(mask | kRead), kNoId});
+    if (!found) entries.push_back({kUser, rights, static_cast<uint32_t>(user)});
+    if (!hasMask) entries.push_back({kMask, static_cast<uint16_t>(mask | rights), kNoId});
     std::sort(entries.begin(), entries.end(), [](const AclEntry& a, const AclEntry& b) {
         return a.tag != b.tag ? a.tag < b.tag : a.id < b.id;
     });

@@ -41,7 +41,7 @@ public:
         // to read: through the ACL, or through the bits where they let all read.
         struct stat now;
         if (fs.fstat(m_fd.get(), &now) != 0) throwErrno();
-        if (now.st_uid != file.owner && !letUserRead(fs, m_fd.get(), file.owner) &&
+        if (now.st_uid != file.owner && !grantUser(fs, m_fd.get(), file.owner, kMayRead) &&
             (file.permissions & S_IROTH) == 0) {
             throw troubleError(Trouble::NotAllowed);
         }
