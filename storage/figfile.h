@@ -37,10 +37,16 @@ inline constexpr size_t kMaxLogBytes = 1 << 20;
 // What it promises: a read gives at every moment, power cuts included,
 // either the old log or the new one; a file at the path that does not
 // read as a whole log is first kept beside it (damagedCopyName), and when
-// that fails the save fails; the file keeps its owner, group and permission
-// bits; two saves of one log never run at once (the later one fails with
-// EWOULDBLOCK, "I/O error 11"); a symbolic link at the path stays and the
-// file it names is replaced.
+// that fails the save fails; the file keeps its owner, group, permission
+// bits, ACL and extended attributes (written in place where the new file
+// cannot be given them); two saves of one log never run at once (the later
+// one fails with EWOULDBLOCK, "I/O error 11"), and only the log's writers
+// can keep a save waiting; a symbolic link at the path stays and the file it
+// names is replaced. Files another user put beside the log are no part of
+// it: a backup or damaged copy that cannot be this program's is neither
+// read, written over the log nor counted as kept, and a log another user
+// owns in a sticky or world-writable folder is not written into ("File
+// access denied", EACCES, before anything changes).
 void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop,
                   int32_t windowLeft);
 // The same through the given system calls (tests use it to make a step fail).
@@ -54,7 +60,8 @@ void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop,
 // a failed system call, and what parseFigStream throws for the file's text.
 // A file larger than kMaxLogBytes, or a device that gives more, is EFBIG.
 // Where a save that writes in place is under way or was cut short, the copy
-// of the old log that it keeps (inPlaceBackupName) is read instead.
+// of the old log that it keeps (inPlaceBackupName) is read instead, if it
+// can be that save's (mayBeOurs in keptcopies.h).
 void readFigFile(const std::string& path, LogState& s, double today);
 // The same through the given system calls.
 void readFigFile(const std::string& path, LogState& s, double today, FileSystem& fs);
