@@ -16,7 +16,8 @@ namespace {
 
 class PosixLogLock : public LogLock {
 public:
-    // `lockFile` is the lock file, held locked.
+    // `lockFile` is the lock file, held locked, or -1 where the log is a
+    // device, which is written to and never replaced.
     PosixLogLock(Dir dir, std::string name, Fd lockFile, const FileInfo& lockInfo)
         : m_dir(dir),
           m_name(std::move(name)),
@@ -26,6 +27,7 @@ public:
     // The lock file goes while still locked: a save that opened it meanwhile
     // then finds it gone from its name and makes a new one.
     ~PosixLogLock() override {
+        if (!m_lockFile.valid()) return;
         FileSystem& fs = *m_dir.fs;
         const std::string lockName = saveLockName(m_name);
         struct stat there;
@@ -51,6 +53,7 @@ public:
     }
 
     const FileInfo& log() const override { return m_info; }
+    int descriptor() const { return m_file.get(); }
 
     void overwrite(std::string_view bytes) override {
         FileSystem& fs = *m_dir.fs;
@@ -108,6 +111,14 @@ std::unique_ptr<LogLock> lockLog(Dir dir, const std::string& name) {
             log = infoFrom(status);
         } else if (errno != ENOENT) {
             throwErrno();
+        }
+
+        if (log.exists() && !log.isRegular()) {
+            // A device or pipe: nothing beside it is made; it is locked itself.
+            auto held = std::make_unique<PosixLogLock>(dir, name, Fd(fs, -1), FileInfo{});
+            held->openLog();
+            if (held->log().exists()) lockNow(fs, held->descriptor());
+            return held;
         }
 
         bool made = false;

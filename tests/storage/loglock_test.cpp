@@ -243,5 +243,15 @@ TEST_F(LogLockTest, SavesWhereLocksNeedAFileOpenForWriting) {
     EXPECT_EQ(m_dir.entries(), onlyTheLog());
 }
 
+// A device at the log's path is written to; no lock file is made beside it.
+TEST_F(LogLockTest, ADeviceIsWrittenWithoutALockFileBesideIt) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
+    std::filesystem::create_symlink("/dev/full", path());
+    const FileError e = expectFileError([&] { writeFigFile(path(), test::exampleLog(), 10, 10); });
+    EXPECT_STREQ(e.what(), "I/O error 28");
+    EXPECT_NE(::access(("/dev/" + saveLockName("full")).c_str(), F_OK), 0);
+    EXPECT_EQ(m_dir.entries(), onlyTheLog());
+}
+
 }  // namespace
 }  // namespace tankrel
