@@ -54,6 +54,11 @@ public:
 
     const FileInfo& log() const override { return m_info; }
     int descriptor() const { return m_file.get(); }
+    // Takes the log, opened for writing and locked itself.
+    void adoptLockedLog(Fd file, const FileInfo& info) {
+        m_file = std::move(file);
+        m_info = info;
+    }
 
     void overwrite(std::string_view bytes) override {
         FileSystem& fs = *m_dir.fs;
@@ -95,6 +100,37 @@ void shareWithWriters(FileSystem& fs, int fd, const struct stat& made, const Fil
     if (made.st_uid != log.owner) grantUser(fs, fd, log.owner, kMayWrite);
 }
 
+// Where another user's lock file is in the way and cannot be removed (a
+// folder with the sticky bit), the log is locked itself, or the folder while
+// there is no log; what is locked is checked to be still at the log's name.
+std::unique_ptr<LogLock> lockTheLogItself(Dir dir, const std::string& name) {
+    FileSystem& fs = *dir.fs;
+    constexpr int kAttempts = 8;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        auto held = std::make_unique<PosixLogLock>(dir, name, Fd(fs, -1), FileInfo{});
+        const int fd =
+            fs.openat(dir.fd, name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0);
+        struct stat now;
+        if (fd < 0) {
+            if (errno != ENOENT) throwErrno();
+            lockNow(fs, dir.fd);
+            if (fs.fstatat(dir.fd, name.c_str(), &now, 0) != 0 && errno == ENOENT) return held;
+            fs.flock(dir.fd, LOCK_UN);
+            continue;
+        }
+        Fd file(fs, fd);
+        lockNow(fs, fd);
+        struct stat locked;
+        if (fs.fstat(fd, &locked) != 0) throwErrno();
+        if (fs.fstatat(dir.fd, name.c_str(), &now, 0) == 0 &&
+            infoFrom(now).id == infoFrom(locked).id) {
+            held->adoptLockedLog(std::move(file), infoFrom(locked));
+            return held;
+        }
+    }
+    throw troubleError(Trouble::Busy);
+}
+
 }  // namespace
 
 std::unique_ptr<LogLock> lockLog(Dir dir, const std::string& name) {
@@ -121,9 +157,30 @@ std::unique_ptr<LogLock> lockLog(Dir dir, const std::string& name) {
             return held;
         }
 
+        // A lock file that no writer of the log can have made is another
+        // user's, made to keep saves out: it goes where this user may remove
+        // it, else the log is locked itself.
+        auto anotherUsers = [&](const FileInfo& lockInfo) {
+            return log.exists() && !mayBeOurs(lockInfo, log);
+        };
+        auto setAside = [&](const FileInfo& lockInfo) {
+            if (!mayRemoveFrom(dir, lockInfo)) return false;
+            fs.unlinkat(dir.fd, lockName.c_str(), 0);
+            return true;
+        };
+
         bool made = false;
         int fd = fs.openat(dir.fd, lockName.c_str(), kFlags, 0);
         if (fd < 0) {
+            if (errno == EACCES || errno == EPERM) {
+                const int err = errno;
+                if (fs.fstatat(dir.fd, lockName.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 &&
+                    anotherUsers(infoFrom(status))) {
+                    if (setAside(infoFrom(status))) continue;
+                    return lockTheLogItself(dir, name);
+                }
+                errno = err;
+            }
             if (errno != ENOENT) throwErrno();
             // Writable by whom a new log of this user would be (the umask),
             // readable by nobody.
@@ -145,12 +202,10 @@ std::unique_ptr<LogLock> lockLog(Dir dir, const std::string& name) {
         }
         if (result != 0) {
             if (errno != EWOULDBLOCK) throwErrno();
-            // Held. A lock file that no writer of the log can have made is
-            // another user's, made to keep saves out: it goes where it may.
-            if (log.exists() && !mayBeOurs(lockInfo, log)) {
-                if (!mayRemoveFrom(dir, lockInfo)) throw troubleError(Trouble::NotAllowed);
-                fs.unlinkat(dir.fd, lockName.c_str(), 0);
-                continue;
+            if (anotherUsers(lockInfo)) {
+                lockFile.reset(-1);
+                if (setAside(lockInfo)) continue;
+                return lockTheLogItself(dir, name);
             }
             throw troubleError(Trouble::Busy);
         }

@@ -3,7 +3,9 @@
 // The POSIX lock of a log (loglock.h): flock on a lock file beside the log
 // (saveLockName), opened for writing and made so that only the log's writers
 // may open it, there while a save runs. The log itself, or its folder, would
-// let anyone who may read them hold a lock on them.
+// let anyone who may read them hold a lock on them. Only where another
+// user's file under that name cannot be removed (a folder with the sticky
+// bit) is the log locked itself, or the folder while there is no log.
 
 #include <memory>
 #include <string>

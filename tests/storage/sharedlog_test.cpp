@@ -273,6 +273,21 @@ TEST_F(PlantedFileTest, ASaveWritesNothingIntoALogAnotherUserMade) {
     EXPECT_EQ(m_dir.entries(), onlyTheLog());
 }
 
+// Eve puts a file of her own under the name of the save's lock file, in a
+// folder where Alice may not remove it: Alice's saves still go on.
+TEST_F(PlantedFileTest, AnotherUsersLockFileDoesNotKeepSavesOut) {
+    writeFile(path(), figFileContents(logWith(9), 10, 10), kAlice, kAlice, 0644);
+    const std::string lock = m_dir.file(saveLockName("Tankrel.fig"));
+    const std::string eve = asEve([&] { test::writeBytes(lock, ""); });
+    if (eve.rfind("skip: ", 0) == 0) GTEST_SKIP() << eve.substr(6);
+    ASSERT_EQ(statusOf(lock).st_uid, kEve);
+
+    EXPECT_EQ(as(kAlice, [&] { writeFigFile(path(), logWith(8), 10, 10); }), "done");
+    EXPECT_EQ(as(kAlice, [&] { writeFigFile(path(), logWith(7), 10, 10); }), "done");
+    EXPECT_EQ(entriesReadBy(kAlice), 7);
+    EXPECT_EQ(statusOf(lock).st_uid, kEve);
+}
+
 // The same file in a folder that only the log's group may write, without the
 // sticky bit: a member who may write it saves into it, as ever.
 TEST_F(SharedLogTest, AGroupMemberStillSavesIntoTheOwnersLogInAGroupFolder) {
