@@ -26,7 +26,14 @@ std::string damagedCopyName(const std::string& name, int number) {
 
 std::string inPlaceBackupName(const std::string& name) { return "." + name + ".old"; }
 
-std::string saveLockName(const std::string& name) { return "." + name + ".lock"; }
+std::string saveLockName(const std::string& name) {
+    // A name too long to take the extra characters is shortened like the
+    // leftovers' (two logs sharing the stem then share the lock).
+    constexpr size_t kLongestName = 255;
+    const std::string suffix = ".lock";
+    if (name.size() + 1 + suffix.size() <= kLongestName) return "." + name + suffix;
+    return "." + name.substr(0, kTempNameStem) + suffix;
+}
 
 std::string tempFileName(const std::string& name, long processId, unsigned counter) {
     return tempStem(name) + std::to_string(processId) + "-" + std::to_string(counter) + ".tmp";

@@ -11,7 +11,8 @@
 //   .name.<pid>-<n>.tmp                 a save's new file before it is put
 //                                       in place (removed by later saves)
 //   .name.lock                          held locked by the save running now,
-//                                       removed when it ends
+//                                       removed when it ends (name shortened
+//                                       where it would not fit)
 //
 // Promises: pure functions of their arguments; no file is touched.
 
