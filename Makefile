@@ -14,14 +14,15 @@ WINDOWS_APT_PACKAGES := g++-mingw-w64-x86-64-posix googletest wine wine64 nsis
 # What a fresh Debian 12 machine needs to build and run the program (GoogleTest
 # too: configuring declares the tests), and in addition to test it: a virtual
 # display, the validators of the installed files, clang-format, git (the
-# checks list the project's files), localedef, Google Benchmark, and the
-# Debian packaging tools.
+# checks list the project's files), localedef, Google Benchmark, setfacl and
+# getfacl (the tests of a log shared through an ACL), and the Debian packaging
+# tools.
 RUN_APT_PACKAGES := cmake make g++ qt6-base-dev libgl-dev libgtest-dev libgmock-dev \
                     fonts-liberation
 # Building and checking the Debian package (`make deb`, the install tests).
 DEB_APT_PACKAGES := debhelper dpkg-dev fakeroot lintian
 APT_PACKAGES := $(RUN_APT_PACKAGES) libbenchmark-dev xvfb xauth \
-                appstream desktop-file-utils clang-format-14 git locales \
+                appstream desktop-file-utils clang-format-14 git locales acl \
                 $(DEB_APT_PACKAGES) $(WINDOWS_APT_PACKAGES)
 
 # Extra arguments for ctest in `make test`, e.g. CTEST_ARGS="-LE stress" to

@@ -60,13 +60,13 @@ void removeLeftovers(LogFolder& folder) {
 
 // Keeps what the save is about to replace: a file that is no whole log, and a
 // whole log this copy has not seen (read or written) as it is.
-void keepWhatIsReplaced(LogFolder& folder, const OldLog& old,
+void keepWhatIsReplaced(LogFolder& folder, const LogLock& lock, const OldLog& old,
                         const std::optional<std::string>& known, DamagedCopy how) {
     if (!old.info.exists()) return;
     if (!old.complete) {
-        keepCopy(folder, folder.logName(), old, KeptCopy::Damaged, how);
+        keepCopy(folder, folder.logName(), old, KeptCopy::Damaged, how, lock.log());
     } else if (!known || *known != old.bytes) {
-        keepCopy(folder, folder.logName(), old, KeptCopy::Replaced, how);
+        keepCopy(folder, folder.logName(), old, KeptCopy::Replaced, how, lock.log());
     }
 }
 
@@ -83,13 +83,17 @@ void replaceFile(LogDisk& disk, const std::string& path, std::string_view conten
         return;
     }
 
+    // Another user's file, perhaps made to catch what is saved into it.
+    if (lock->logExists() && !folder->mayWriteInto(lock->log())) {
+        throw troubleError(Trouble::NotAllowed);
+    }
     settleBackup(*folder, *lock, known);
     OldLog old;
     if (lock->logExists()) old = readOldLog(*folder, folder->logName(), lock->log());
-    keepWhatIsReplaced(*folder, old, known, DamagedCopy::LinkOrCopy);
+    keepWhatIsReplaced(*folder, *lock, old, known, DamagedCopy::LinkOrCopy);
     std::unique_ptr<TempFile> newLog;
     if (!replaceAtomically(*folder, *lock, content, newLog)) {
-        keepWhatIsReplaced(*folder, old, known, DamagedCopy::OwnData);
+        keepWhatIsReplaced(*folder, *lock, old, known, DamagedCopy::OwnData);
         // A file too large to be a log gets no backup: its damaged copy is kept.
         if (old.readable) keepInPlaceBackup(*folder, *lock, old);
         lock->overwrite(content);
@@ -204,7 +208,11 @@ void readFigFile(const std::string& path, LogState& s, double today, LogDisk& di
     const std::string backup = disk.besideLog(target, inPlaceBackupName(disk.nameOf(target)));
     auto haveBackup = [&] {
         // A path at the length limit has no room for the backup's longer name.
-        return disk.lookAt(backup, Links::DoNotFollow, TooLongName::MeansNothingThere).isRegular();
+        const FileInfo kept =
+            disk.lookAt(backup, Links::DoNotFollow, TooLongName::MeansNothingThere);
+        // Another user's file under the backup's name is not the log.
+        return kept.isRegular() &&
+               mayBeOurs(kept, disk.lookAt(path, Links::Follow, TooLongName::IsAnError));
     };
     // Each attempt reads into a copy; the one that counts is handed over,
     // also when it fails part way (s then holds what was read up to there).

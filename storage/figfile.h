@@ -58,10 +58,16 @@ private:
 // whole log that differs from what this copy of the program last read or
 // wrote there (replacedCopyName), also one a left-over in-place backup hid;
 // when that fails the save fails; a file larger than logSizeLimit() is kept
-// by a hard link or the save fails with EFBIG, it is never copied; the file keeps its owner, group
-// and permission bits; two saves of one log never run at once (the later one fails with
-// EWOULDBLOCK, "I/O error 11"); a symbolic link at the path stays and the
-// file it names is replaced.
+// by a hard link or the save fails with EFBIG, it is never copied; the file
+// keeps its owner, group, permission bits, ACL and extended attributes
+// (written in place where the new file cannot be given them); two saves of
+// one log never run at once (the later one fails with EWOULDBLOCK, "I/O error
+// 11"), and only the log's writers can keep a save waiting; a symbolic link
+// at the path stays and the file it names is replaced. Files another user put
+// beside the log are no part of it: a backup or kept copy that cannot be this
+// program's is neither read, written over the log nor counted as kept, and a
+// log another user owns in a sticky or world-writable folder is not written
+// into ("File access denied", EACCES, before anything changes).
 void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop,
                   int32_t windowLeft);
 // The same through the given system calls (tests use it to make a step fail).
@@ -75,9 +81,10 @@ void writeFigFile(const std::string& path, const LogState& s, int32_t windowTop,
 // a failed system call, and what parseFigStream throws for the file's text.
 // A file larger than logSizeLimit(), or a device that gives more, is EFBIG.
 // Where a save that writes in place is under way or was cut short, the copy
-// of the old log that it keeps (inPlaceBackupName) is read instead. A plain
-// file is read twice, and again while the two reads differ, so that a save in
-// place that starts and ends during a read never gives a mix of two logs.
+// of the old log that it keeps (inPlaceBackupName) is read instead, if it
+// can be that save's (mayBeOurs in keptcopies.h). A plain file is read twice,
+// and again while the two reads differ, so that a save in place that starts
+// and ends during a read never gives a mix of two logs.
 void readFigFile(const std::string& path, LogState& s, double today);
 // The same through the given system calls.
 void readFigFile(const std::string& path, LogState& s, double today, FileSystem& fs);

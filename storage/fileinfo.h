@@ -47,11 +47,13 @@ enum class Trouble {
     Busy,        // another save holds the log, or the file changed under this one
     NoFreeName,  // every kept copy's name is taken
     TooLarge,    // a file beyond the largest log
-    NoProgress   // the system took no byte of a write
+    NoProgress,  // the system took no byte of a write
+    NotAllowed   // this user may not do a step the save needs (another user's file)
 };
 
 // The error shown for a trouble, in the system's own codes (POSIX: EWOULDBLOCK
-// "I/O error 11", EEXIST, EFBIG "I/O error 27", EIO). One definition per system.
+// "I/O error 11", EEXIST, EFBIG "I/O error 27", EIO, EACCES "File access
+// denied"). One definition per system.
 FileError troubleError(Trouble trouble);
 
 }  // namespace tankrel

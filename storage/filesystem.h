@@ -42,6 +42,15 @@ public:
     // realpath(3) into `resolved`: 0, or -1 with errno.
     virtual int realPath(const char* path, std::string& resolved);
     virtual long processId();
+    // geteuid(2).
+    virtual uid_t effectiveUserId();
+    // faccessat(2): 0 when this process may use the file as `mode` asks.
+    virtual int faccessat(int dirFd, const char* name, int mode, int flags);
+    // The extended attributes of an open file (ACLs among them), as
+    // flistxattr(2), fgetxattr(2) and fsetxattr(2).
+    virtual ssize_t flistxattr(int fd, char* names, size_t size);
+    virtual ssize_t fgetxattr(int fd, const char* name, void* value, size_t size);
+    virtual int fsetxattr(int fd, const char* name, const void* value, size_t size, int flags);
 };
 
 // The plain POSIX calls, used when no other FileSystem is given.

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -93,6 +94,24 @@ int FileSystem::realPath(const char* path, std::string& resolved) {
 }
 
 long FileSystem::processId() { return static_cast<long>(::getpid()); }
+
+uid_t FileSystem::effectiveUserId() { return ::geteuid(); }
+
+int FileSystem::faccessat(int dirFd, const char* name, int mode, int flags) {
+    return ::faccessat(dirFd, name, mode, flags);
+}
+
+ssize_t FileSystem::flistxattr(int fd, char* names, size_t size) {
+    return ::flistxattr(fd, names, size);
+}
+
+ssize_t FileSystem::fgetxattr(int fd, const char* name, void* value, size_t size) {
+    return ::fgetxattr(fd, name, value, size);
+}
+
+int FileSystem::fsetxattr(int fd, const char* name, const void* value, size_t size, int flags) {
+    return ::fsetxattr(fd, name, value, size, flags);
+}
 
 FileSystem& posixFileSystem() {
     static FileSystem system;

@@ -53,6 +53,14 @@ void copyFile(LogFolder& folder, const std::string& from, const std::string& to,
 
 }  // namespace
 
+bool mayBeOurs(const FileInfo& file, const FileInfo& log) {
+    constexpr uint32_t kGroupMayWrite = 020;
+    constexpr uint32_t kOthersMayWrite = 02;
+    return file.owner == log.owner || file.owner == 0 ||
+           (file.group == log.group && (log.permissions & kGroupMayWrite) != 0) ||
+           (log.permissions & kOthersMayWrite) != 0;
+}
+
 OldLog readOldLog(LogFolder& folder, const std::string& name, const FileInfo& expected,
                   IfCannotOpen ifNot) {
     OldLog old;
@@ -69,7 +77,7 @@ OldLog readOldLog(LogFolder& folder, const std::string& name, const FileInfo& ex
 }
 
 void keepCopy(LogFolder& folder, const std::string& source, const OldLog& old, KeptCopy kind,
-              DamagedCopy how) {
+              DamagedCopy how, const FileInfo& log) {
     for (int number = 1; number <= kMaxKeptCopies; ++number) {
         const std::string copy = kind == KeptCopy::Damaged
                                      ? damagedCopyName(folder.logName(), number)
@@ -81,9 +89,9 @@ void keepCopy(LogFolder& folder, const std::string& source, const OldLog& old, K
                 return;
             }
             // Compared byte by byte only up to the size limit; a larger file
-            // counts as another one.
-            if (there.isRegular() && there.size == old.info.size && there.size <= logSizeLimit() &&
-                sameContent(folder, source, copy)) {
+            // counts as another one, and so does another user's file.
+            if (there.isRegular() && there.owner == log.owner && there.size == old.info.size &&
+                there.size <= logSizeLimit() && sameContent(folder, source, copy)) {
                 return;
             }
             continue;
@@ -113,17 +121,23 @@ void settleBackup(LogFolder& folder, LogLock& lock, const std::optional<std::str
     // Readers take only a plain file; anything else there is no backup.
     if (!there.isRegular()) return;
     if (lock.logExists()) {
+        if (!mayBeOurs(there, lock.log())) return;
+        // Nothing is written over the log unless the backup can go afterwards.
+        if (!folder.mayRemove(there)) throw troubleError(Trouble::NotAllowed);
         const OldLog old = readOldLog(folder, backup, there, IfCannotOpen::NothingIfDenied);
         if (!old.complete)
-            keepCopy(folder, backup, old, KeptCopy::Damaged, DamagedCopy::LinkOrCopy);
+            keepCopy(folder, backup, old, KeptCopy::Damaged, DamagedCopy::LinkOrCopy, lock.log());
         if (old.readable) {
             // The log file itself, which the backup's bytes are about to replace.
             const OldLog log = readOldLog(folder, folder.logName(), lock.log());
             if (log.complete && log.bytes != old.bytes && (!known || *known != log.bytes)) {
-                keepCopy(folder, folder.logName(), log, KeptCopy::Replaced, DamagedCopy::OwnData);
+                keepCopy(folder, folder.logName(), log, KeptCopy::Replaced, DamagedCopy::OwnData,
+                         lock.log());
             }
             lock.overwrite(old.bytes);
         }
+    } else if (!folder.mayRemove(there)) {
+        return;
     }
     folder.remove(backup);
     folder.sync();

@@ -40,6 +40,13 @@ struct OldLog {
 OldLog readOldLog(LogFolder& folder, const std::string& name, const FileInfo& expected,
                   IfCannotOpen ifNot = IfCannotOpen::Fail);
 
+// Whether `file` beside the log can be one this program made for `log`:
+// owned by the log's owner or by root, or by a user whom the log's
+// permission bits let write it (a member of its group where the group may
+// write it, anyone where everyone may). A file another user put there is
+// neither read as the log nor written over it.
+bool mayBeOurs(const FileInfo& file, const FileInfo& log);
+
 // How a damaged log is kept.
 enum class DamagedCopy {
     LinkOrCopy,  // a hard link where the folder allows one, else a copy
@@ -54,20 +61,24 @@ enum class KeptCopy {
 };
 
 // Keeps the file `source` (the log or its in-place backup) under the first
-// free name of its kind, unless one of the copies already holds the same bytes.
+// free name of its kind, unless one of the copies already holds the same
+// bytes. Only a copy that the owner of `log` owns counts as kept: another
+// user's copy under that name could be removed by that user at any time.
 void keepCopy(LogFolder& folder, const std::string& source, const OldLog& old, KeptCopy kind,
-              DamagedCopy how);
+              DamagedCopy how, const FileInfo& log);
 
 // A backup left by a save in place that did not end is the log readers see,
-// whatever the log file holds. Before the save touches anything, it becomes
+// whatever the log file holds, if it may be ours (mayBeOurs); any other file
+// under its name is left alone. Before the save touches anything, it becomes
 // the log again (its bytes written over the log, durable), then it goes. One
 // that does not read as a whole log, or that this user may not read, is first
 // kept as a damaged copy. A whole log in the log file that differs from the
 // backup and from `known` (what this copy last read or wrote: a copy the user
 // restored there, say) is kept as a replaced copy before the backup's bytes
-// go over it. Where the backup cannot be removed, the save fails here and
-// readers still see what they saw. With no log, a backup is a leftover and
-// goes too, before a new log would bring it back into view.
+// go over it. Where the backup cannot be removed, the save fails before the
+// log changes and readers still see what they saw. With no log, a backup is
+// a leftover and goes too, before a new log would bring it back into view;
+// one this user may not remove is another user's file and stays.
 void settleBackup(LogFolder& folder, LogLock& lock, const std::optional<std::string>& known);
 
 // Keeps the old log's bytes, durable, as the in-place backup (readers take it

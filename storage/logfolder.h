@@ -67,6 +67,14 @@ public:
     virtual LinkOutcome link(const std::string& from, const std::string& to) = 0;
     // Removes the name, not yet durable; false when nothing was there.
     virtual bool remove(const std::string& name) = 0;
+    // Whether this user may remove `file` from the folder (a folder with the
+    // sticky bit lets only the file's or the folder's owner remove it).
+    virtual bool mayRemove(const FileInfo& file) = 0;
+    // Whether a save of this user may write into the log `log` in place. Not
+    // where another user owns it in a folder in which anyone may create files
+    // or files are kept from each other's users (sticky): that user may have
+    // made it to read or change what is saved into it.
+    virtual bool mayWriteInto(const FileInfo& log) = 0;
     // Makes the folder's entries durable.
     virtual void sync() = 0;
     // The names in the folder; empty where it cannot be listed.

@@ -102,6 +102,16 @@ public:
         throwErrno();
     }
 
+    bool mayRemove(const FileInfo& file) override { return mayRemoveFrom(dir(), file); }
+
+    bool mayWriteInto(const FileInfo& log) override {
+        const uid_t me = m_fs.effectiveUserId();
+        if (me == 0 || log.owner == me || log.owner == 0) return true;
+        struct stat folder;
+        if (m_fs.fstat(m_fd.get(), &folder) != 0) throwErrno();
+        return (folder.st_mode & (S_ISVTX | S_IWOTH)) == 0;
+    }
+
     void sync() override { flushFolder(dir()); }
 
     std::vector<std::string> names() override {

@@ -4,10 +4,11 @@
 //
 // Promises: while the object lives, no other save of this log (in this or
 // another process of this program) gets past LogFolder::lockLog; that one
-// fails with Trouble::Busy ("I/O error 11" on POSIX). What is locked is the
-// file at the log's name at the moment of locking (checked after locking,
-// so a file put in place meanwhile is locked instead), or, while there is no
-// log, the folder. The lock and the file it holds open go with the object.
+// fails with Trouble::Busy ("I/O error 11" on POSIX). Only those who may
+// write the log can take that lock: a user who may only read the log or its
+// folder cannot keep saves from running. The log file is the one at its name
+// once the lock is held (no save replaces it meanwhile). The lock and the
+// files it holds open go with the object.
 //
 // Called by: the save order (figfile.cpp) and the kept copies; made by
 // LogFolder::lockLog. Errors: FileError with the system's code.

@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: MIT
 #pragma once
-// The POSIX lock of a log (loglock.h): flock on the log opened for writing,
-// or on the folder while there is no log.
+// The POSIX lock of a log (loglock.h): flock on a lock file beside the log
+// (saveLockName), opened for writing and made so that only the log's writers
+// may open it, there while a save runs. The log itself, or its folder, would
+// let anyone who may read them hold a lock on them. Only where another
+// user's file under that name cannot be removed (a folder with the sticky
+// bit) is the log locked itself, or the folder while there is no log.
 //
 // Called by: PosixLogFolder::lockLog. Errors: FileError from the failed call's
 // errno, EWOULDBLOCK ("I/O error 11") while another save holds the lock; the
@@ -15,8 +19,7 @@
 
 namespace tankrel::posix {
 
-// Locks the log `name` in `dir`. The folder's lock, taken while there is no
-// log, is held by the folder's descriptor, which must outlive the lock.
+// Locks the log `name` in `dir`; the folder's descriptor must outlive the lock.
 std::unique_ptr<LogLock> lockLog(Dir dir, const std::string& name);
 
 }  // namespace tankrel::posix

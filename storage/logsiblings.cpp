@@ -83,6 +83,8 @@ std::string replacedCopyName(const std::string& name, int number) {
 
 std::string inPlaceBackupName(const std::string& name) { return "." + fitted(name, 5) + ".old"; }
 
+std::string saveLockName(const std::string& name) { return "." + fitted(name, 6) + ".lock"; }
+
 std::string tempFileName(const std::string& name, long processId, unsigned counter, TempStem stem) {
     return tempStem(name, stem) + std::to_string(processId) + "-" + std::to_string(counter) +
            ".tmp";

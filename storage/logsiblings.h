@@ -15,6 +15,8 @@
 //                                         place; readers take it instead
 //   .name.<pid>-<n>.tmp                   a save's new file before it is put
 //                                         in place (removed by later saves)
+//   .name.lock                            held locked by the save running now,
+//                                         removed when it ends
 //
 // Every name fits in kMaxNameBytes: where "name" is too long for that, its
 // part in the sibling's name is cut (at a whole UTF-8 character) and followed
@@ -37,6 +39,7 @@ inline constexpr int kMaxKeptCopies = 1000;
 std::string damagedCopyName(const std::string& name, int number);   // name.damaged, -2, ...
 std::string replacedCopyName(const std::string& name, int number);  // name.replaced, -2, ...
 std::string inPlaceBackupName(const std::string& name);             // .name.old
+std::string saveLockName(const std::string& name);                  // .name.lock
 
 // How much of the log's name a save's new file carries: the long stem
 // first, the short one where the folder refuses the longer name.

@@ -14,9 +14,11 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "storage/fileinfo.h"
 #include "storage/filesystem.h"
@@ -80,6 +82,25 @@ void lockNow(FileSystem& fs, int fd);
 // only read is locked through a descriptor for reading. -1 and errno on failure.
 int openToLock(Dir dir, const std::string& name, int flags);
 
+// Whether this user may remove `file` from the folder (a folder with the
+// sticky bit lets only the file's or the folder's owner remove it).
+bool mayRemoveFrom(Dir dir, const FileInfo& file);
+
 FileInfo infoFrom(const struct stat& status);
+
+// A file's extended attributes, its ACL (system.posix_acl_access) among them.
+using Attributes = std::vector<std::pair<std::string, std::string>>;
+// Those of the open file fd; false where they cannot be listed or read
+// (none at all on a file system without them is no failure).
+bool readAttributes(FileSystem& fs, int fd, Attributes& attributes);
+// Gives each of them to the open file fd, unless it has that value already;
+// false where one cannot be set.
+bool giveAttributes(FileSystem& fs, int fd, const Attributes& attributes);
+// Lets `user` use the open file fd as `rights` asks (4 read, 2 write)
+// through an entry of its ACL, without letting anyone else do more than
+// before; false where the file system keeps no ACLs.
+bool grantUser(FileSystem& fs, int fd, uid_t user, uint16_t rights);
+inline constexpr uint16_t kMayRead = 4;
+inline constexpr uint16_t kMayWrite = 2;
 
 }  // namespace tankrel::posix

@@ -45,10 +45,13 @@ public:
     virtual void write(std::string_view bytes) = 0;
     // Best effort: the owner, or failing that the group, and the read and
     // write rights of `file`, so that whoever may read that file may read
-    // this one.
+    // this one. The owner of `file` may always read it (where this user
+    // cannot give it to that owner, through the ACL); where that cannot be
+    // given, Trouble::NotAllowed.
     virtual void shareLike(const FileInfo& file) = 0;
-    // The owner, group and rights of the log it will replace; false where
-    // this user may not give them (the save then writes in place).
+    // The owner, group, rights, ACL and other extended attributes of the log
+    // it will replace; false where this user may not give them all (the save
+    // then writes in place, which keeps them).
     virtual bool takeOverFrom(const FileInfo& log) = 0;
     // Locks the new file until this object goes: once it is the log, no other
     // save starts on it before this save has ended. Called before

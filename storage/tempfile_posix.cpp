@@ -15,8 +15,12 @@ namespace {
 
 class PosixTempFile : public TempFile {
 public:
-    PosixTempFile(Dir dir, std::string name, int fd)
-        : m_dir(dir), m_name(std::move(name)), m_fd(*dir.fs, fd), m_held(*dir.fs, -1) {}
+    PosixTempFile(Dir dir, std::string name, std::string logName, int fd)
+        : m_dir(dir),
+          m_name(std::move(name)),
+          m_logName(std::move(logName)),
+          m_fd(*dir.fs, fd),
+          m_held(*dir.fs, -1) {}
     ~PosixTempFile() override {
         m_fd.reset(-1);
         if (!m_committed) m_dir.fs->unlinkat(m_dir.fd, m_name.c_str(), 0);
@@ -33,6 +37,14 @@ public:
         }
         // After fchown, which may clear bits.
         fs.fchmod(m_fd.get(), file.permissions & 0666);
+        // Made by another user than the file's owner, it is still the owner's
+        // to read: through the ACL, or through the bits where they let all read.
+        struct stat now;
+        if (fs.fstat(m_fd.get(), &now) != 0) throwErrno();
+        if (now.st_uid != file.owner && !grantUser(fs, m_fd.get(), file.owner, kMayRead) &&
+            (file.permissions & S_IROTH) == 0) {
+            throw troubleError(Trouble::NotAllowed);
+        }
     }
 
     bool takeOverFrom(const FileInfo& log) override {
@@ -45,6 +57,10 @@ public:
                 throwErrno();
             }
         }
+        // The ACL and the other extended attributes, before the bits: the
+        // group bits of a log with an ACL are its mask, which on a file
+        // without one would become the rights of the group.
+        if (!carryAttributesOf(log)) return false;
         // After fchown, which clears the set-id bits.
         if (fs.fchmod(m_fd.get(), log.permissions & 07777) != 0) throwErrno();
         return true;
@@ -71,8 +87,22 @@ public:
     }
 
 private:
+    // False where the log's attributes cannot all be given to this file.
+    bool carryAttributesOf(const FileInfo& log) {
+        FileSystem& fs = *m_dir.fs;
+        const int fd = openToLock(m_dir, m_logName, O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW);
+        if (fd < 0) throwErrno();
+        const Fd file(fs, fd);
+        struct stat status;
+        if (fs.fstat(fd, &status) != 0) throwErrno();
+        if (!(infoFrom(status).id == log.id)) throw troubleError(Trouble::Busy);
+        Attributes attributes;
+        return readAttributes(fs, fd, attributes) && giveAttributes(fs, m_fd.get(), attributes);
+    }
+
     Dir m_dir;
     std::string m_name;
+    std::string m_logName;
     Fd m_fd;
     Fd m_held;  // the lock on the new file, kept until the save ends
     bool m_committed = false;
@@ -91,7 +121,7 @@ std::unique_ptr<TempFile> createTempFile(Dir dir, const std::string& logName,
         std::string name = tempFileName(logName, pid, counter++, stem);
         const int fd = dir.fs->openat(dir.fd, name.c_str(),
                                       O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, mode);
-        if (fd >= 0) return std::make_unique<PosixTempFile>(dir, std::move(name), fd);
+        if (fd >= 0) return std::make_unique<PosixTempFile>(dir, std::move(name), logName, fd);
         if (errno == ENAMETOOLONG && stem == TempStem::Long) {
             stem = TempStem::Short;
             continue;

@@ -28,16 +28,23 @@
 #include "storage/figformat.h"
 #include "storage/figreader.h"
 #include "storage/filesystem.h"
+#include "storage/logsiblings.h"
 #include "storagetestutil.h"
 
 namespace tankrel {
 namespace {
 
-class LogLockTest : public FigFileTest {};
+class LogLockTest : public FigFileTest {
+protected:
+    std::string lockPath() const { return m_dir.file(saveLockName("Tankrel.fig")); }
+    std::set<std::string> withTheLock() const {
+        return {"Tankrel.fig", saveLockName("Tankrel.fig")};
+    }
+};
 
 // Another copy of the program holds the lock while it saves.
 TEST_F(LogLockTest, SaveFailsWhileAnotherProcessHoldsTheLock) {
-    test::writeBytes(path(), kOldBytes);
+    writeKnownLog(path(), kOldBytes);
     int locked[2];
     int release[2];
     ASSERT_EQ(::pipe(locked), 0);
@@ -47,7 +54,7 @@ TEST_F(LogLockTest, SaveFailsWhileAnotherProcessHoldsTheLock) {
     if (child == 0) {
         ::close(locked[0]);
         ::close(release[1]);
-        const int fd = ::open(path().c_str(), O_RDONLY);
+        const int fd = ::open(lockPath().c_str(), O_WRONLY | O_CREAT, 0200);
         const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'L' : 'E';
         (void)!::write(locked[1], &ok, 1);
         char byte;
@@ -64,7 +71,7 @@ TEST_F(LogLockTest, SaveFailsWhileAnotherProcessHoldsTheLock) {
     EXPECT_EQ(e.code(), EWOULDBLOCK);
     EXPECT_STREQ(e.what(), "I/O error 11");
     EXPECT_EQ(test::readBytes(path()), kOldBytes);
-    EXPECT_EQ(m_dir.entries(), onlyTheLog());
+    EXPECT_EQ(m_dir.entries(), withTheLock());
 
     ::close(release[1]);
     ::close(locked[0]);
@@ -72,24 +79,23 @@ TEST_F(LogLockTest, SaveFailsWhileAnotherProcessHoldsTheLock) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     writeFigFile(path(), test::exampleLog(), 10, 10);
     EXPECT_EQ(test::readBytes(path()), test::exampleFileBytes());
+    EXPECT_EQ(m_dir.entries(), onlyTheLog());
 }
 
-// Another copy renames its new file into place between our open and our lock,
-// and still holds that new file locked: the save must notice that the path
-// now names another file, and fail on that one's lock.
+// Between our open of the lock file and our lock, the save that held it ends
+// (removing it) and another one makes a new one and holds it: the save must
+// notice that the name now names another lock file, and fail on that one.
 class ConcurrentSaveSeam : public FileSystem {
 public:
-    explicit ConcurrentSaveSeam(std::string path) : m_path(std::move(path)) {}
+    explicit ConcurrentSaveSeam(std::string lockPath) : m_lockPath(std::move(lockPath)) {}
     ~ConcurrentSaveSeam() override {
         if (m_otherFd >= 0) ::close(m_otherFd);
     }
     int flock(int fd, int operation) override {
         if (m_otherFd < 0) {
-            const std::string other = m_path + ".other";
-            test::writeBytes(other, "other copy\r\n");
-            m_otherFd = ::open(other.c_str(), O_RDONLY);
+            ::unlink(m_lockPath.c_str());
+            m_otherFd = ::open(m_lockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0200);
             ::flock(m_otherFd, LOCK_EX);
-            ::rename(other.c_str(), m_path.c_str());
         }
         ++locks;
         return FileSystem::flock(fd, operation);
@@ -97,32 +103,113 @@ public:
     int locks = 0;
 
 private:
-    std::string m_path;
+    std::string m_lockPath;
     int m_otherFd = -1;
 };
 
-TEST_F(LogLockTest, SaveLocksTheFileThatIsAtThePathNow) {
+TEST_F(LogLockTest, SaveLocksTheLockFileThatIsUnderItsNameNow) {
     test::writeBytes(path(), kOldBytes);
-    ConcurrentSaveSeam seam(path());
+    ConcurrentSaveSeam seam(lockPath());
     const FileError e =
         expectFileError([&] { writeFigFile(path(), test::exampleLog(), 10, 10, seam); });
     EXPECT_STREQ(e.what(), "I/O error 11");
     EXPECT_EQ(seam.locks, 2);
-    EXPECT_EQ(test::readBytes(path()), "other copy\r\n");
-    EXPECT_EQ(m_dir.entries(), onlyTheLog());
+    EXPECT_EQ(test::readBytes(path()), kOldBytes);
+    EXPECT_EQ(m_dir.entries(), withTheLock());
 }
 
 // fails and writes nothing.
 TEST_F(LogLockTest, FirstSaveFailsWhileAnotherFirstSaveRuns) {
-    const int folder = ::open(m_dir.path().c_str(), O_RDONLY | O_DIRECTORY);
-    ASSERT_GE(folder, 0);
-    ASSERT_EQ(::flock(folder, LOCK_EX), 0);
+    const int other = ::open(lockPath().c_str(), O_WRONLY | O_CREAT | O_EXCL, 0200);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
     const FileError e = expectFileError([&] { writeFigFile(path(), test::exampleLog(), 10, 10); });
     EXPECT_STREQ(e.what(), "I/O error 11");
-    EXPECT_TRUE(m_dir.entries().empty());
-    ::close(folder);
+    EXPECT_EQ(m_dir.entries(), std::set<std::string>{saveLockName("Tankrel.fig")});
+    ::close(other);
     writeFigFile(path(), test::exampleLog(), 10, 10);
     EXPECT_EQ(test::readBytes(path()), test::exampleFileBytes());
+    EXPECT_EQ(m_dir.entries(), onlyTheLog());
+}
+
+// A user who may only read the log and its folder holds shared locks on
+// both, for as long as they like: saves go on, and the lock a save holds is
+// one that user cannot even open.
+TEST_F(LogLockTest, AReaderCannotKeepSavesOut) {
+    if (::geteuid() != 0) GTEST_SKIP() << "taking another user's identity needs root";
+    ASSERT_EQ(::chmod(m_dir.path().c_str(), 0755), 0);
+    for (const bool logThere : {false, true}) {
+        SCOPED_TRACE(logThere ? "a log to replace" : "the first save");
+        if (logThere) {
+            writeKnownLog(path(), kOldBytes);
+            ASSERT_EQ(::chmod(path().c_str(), 0644), 0);
+        }
+        int held[2];
+        int release[2];
+        ASSERT_EQ(::pipe(held), 0);
+        ASSERT_EQ(::pipe(release), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(held[0]);
+            ::close(release[1]);
+            char outcome = 'S';  // the system refuses to switch users
+            if (::setgroups(0, nullptr) == 0 && ::setresgid(65534, 65534, 65534) == 0 &&
+                ::setresuid(65534, 65534, 65534) == 0) {
+                const int folder = ::open(m_dir.path().c_str(), O_RDONLY | O_DIRECTORY);
+                const int log = logThere ? ::open(path().c_str(), O_RDONLY) : folder;
+                outcome = folder >= 0 && log >= 0 && ::flock(folder, LOCK_SH | LOCK_NB) == 0 &&
+                                  (!logThere || ::flock(log, LOCK_SH | LOCK_NB) == 0)
+                              ? 'L'
+                              : 'E';
+            }
+            (void)!::write(held[1], &outcome, 1);
+            char byte;
+            (void)!::read(release[0], &byte, 1);
+            // While the parent saved: the save's lock file could not be opened.
+            ::_exit(0);
+        }
+        ::close(held[1]);
+        ::close(release[0]);
+        char state = 0;
+        ASSERT_EQ(::read(held[0], &state, 1), 1);
+        if (state == 'S') {
+            ::close(release[1]);
+            ::close(held[0]);
+            ::waitpid(child, nullptr, 0);
+            GTEST_SKIP() << "the system refuses to switch to user 65534";
+        }
+        ASSERT_EQ(state, 'L');
+
+        EXPECT_NO_THROW(writeFigFile(path(), test::exampleLog(), 10, 10));
+        EXPECT_EQ(test::readBytes(path()), test::exampleFileBytes());
+        EXPECT_EQ(m_dir.entries(), onlyTheLog());
+
+        ::close(release[1]);
+        ::close(held[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+    }
+}
+
+// The lock file a save holds lets only the log's writers open it.
+TEST_F(LogLockTest, OnlyTheLogsWritersMayOpenTheLockFile) {
+    writeKnownLog(path(), kOldBytes);
+    ASSERT_EQ(::chmod(path().c_str(), 0664), 0);
+    struct Seam : FileSystem {
+        std::string lock;
+        mode_t mode = 0;
+        int flock(int fd, int operation) override {
+            struct stat status;
+            if (::fstat(fd, &status) == 0 && S_ISREG(status.st_mode) && mode == 0) {
+                mode = status.st_mode & 07777;
+            }
+            return FileSystem::flock(fd, operation);
+        }
+    } seam;
+    writeFigFile(path(), test::exampleLog(), 10, 10, seam);
+    EXPECT_EQ(seam.mode, 0220u);
+    EXPECT_EQ(m_dir.entries(), onlyTheLog());
 }
 
 // ---- locks on NFS ----
@@ -153,6 +240,16 @@ TEST_F(LogLockTest, SavesWhereLocksNeedAFileOpenForWriting) {
     writeFigFile(path(), logWith(3), 10, 10, seam);
     writeFigFile(path(), test::exampleLog(), 10, 10, seam);
     EXPECT_EQ(test::readBytes(path()), test::exampleFileBytes());
+    EXPECT_EQ(m_dir.entries(), onlyTheLog());
+}
+
+// A device at the log's path is written to; no lock file is made beside it.
+TEST_F(LogLockTest, ADeviceIsWrittenWithoutALockFileBesideIt) {
+    if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no writable /dev/full";
+    std::filesystem::create_symlink("/dev/full", path());
+    const FileError e = expectFileError([&] { writeFigFile(path(), test::exampleLog(), 10, 10); });
+    EXPECT_STREQ(e.what(), "I/O error 28");
+    EXPECT_NE(::access(("/dev/" + saveLockName("full")).c_str(), F_OK), 0);
     EXPECT_EQ(m_dir.entries(), onlyTheLog());
 }
 

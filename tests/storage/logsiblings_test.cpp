@@ -56,6 +56,18 @@ TEST_F(SiblingNamesTest, LogPathNearTheLengthLimitSaves) {
 
 // With no log yet, the folder is what two first saves lock: the later one
 
+// A log name too long for ".name.lock" still saves: the lock file's name is
+// shortened, and it goes when the save ends.
+TEST_F(SiblingNamesTest, ALogNameTooLongForTheLockFilesFullNameSaves) {
+    const std::string log = m_dir.file(std::string(250, 'f'));
+    writeFigFile(log, test::exampleLog(), 10, 10);
+    writeFigFile(log, test::exampleLog(), 20, 10);
+    LogState s;
+    readFigFile(log, s, kToday);
+    EXPECT_EQ(s.SavedTop, 20);
+    EXPECT_EQ(m_dir.entries(), std::set<std::string>{std::string(250, 'f')});
+}
+
 // The sweep of leftovers removes only names a save of this log makes.
 TEST(SiblingNames, LeftoverNamesAreRecognisedOnlyForTheirOwnLog) {
     const std::string longName(250, 'n');
@@ -81,6 +93,11 @@ TEST(SiblingNames, LeftoverNamesAreRecognisedOnlyForTheirOwnLog) {
     EXPECT_EQ(damagedCopyName("a.fig", 1), "a.fig.damaged");
     EXPECT_EQ(damagedCopyName("a.fig", 12), "a.fig.damaged-12");
     EXPECT_EQ(inPlaceBackupName("a.fig"), ".a.fig.old");
+    EXPECT_EQ(saveLockName("a.fig"), ".a.fig.lock");
+    // The lock file's name fits wherever the log's does.
+    for (size_t length = 240; length <= 255; ++length) {
+        EXPECT_LE(saveLockName(std::string(length, 'n')).size(), 255u) << length;
+    }
 }
 
 // Every name beside a log of each length up to the limit fits, and none is
@@ -98,8 +115,9 @@ TEST(SiblingNames, FitTheNameLimitAtEveryLengthOfTheLogsName) {
                                                  replacedCopyName(name, 1),
                                                  replacedCopyName(name, kMaxKeptCopies),
                                                  inPlaceBackupName(name),
+                                                 saveLockName(name),
                                                  tempFileName(name, 4194304, 4294967295u)};
-            EXPECT_EQ(names.size(), 7u) << "names alike beside a log of " << length << " bytes";
+            EXPECT_EQ(names.size(), 8u) << "names alike beside a log of " << length << " bytes";
             EXPECT_LE(tempFileName(name, 4194304, 4294967295u, TempStem::Short).size(),
                       kMaxNameBytes);
             for (const std::string& sibling : names) {
@@ -122,6 +140,7 @@ TEST(SiblingNames, FitTheNameLimitAtEveryLengthOfTheLogsName) {
     EXPECT_NE(inPlaceBackupName(a), inPlaceBackupName(b));
     EXPECT_NE(damagedCopyName(a, 1), damagedCopyName(b, 1));
     EXPECT_NE(replacedCopyName(a, 1), replacedCopyName(b, 1));
+    EXPECT_NE(saveLockName(a), saveLockName(b));
 }
 
 // A log name of every length saves, also once its siblings are needed: a

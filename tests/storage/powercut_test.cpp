@@ -230,10 +230,30 @@ public:
     }
     int fstat(int fd, struct stat* status) override {
         if (!step()) return -1;
+        if (isFolder(fd)) {
+            // Root's folder; with the sticky bit where the backup stays.
+            *status = {};
+            status->st_mode = S_IFDIR | (backupStays ? 01777 : 0755);
+            return 0;
+        }
         Open* open = fileOf(fd);
         if (open == nullptr) return fail(EBADF);
         fill(open->file, status);
         return 0;
+    }
+    // The files are root's; the saver is another user who may write the folder.
+    uid_t effectiveUserId() override { return 1000; }
+    int faccessat(int dirFd, const char*, int, int) override {
+        if (!step()) return -1;
+        return isFolder(dirFd) ? 0 : fail(EBADF);
+    }
+    // No extended attributes on this disk.
+    ssize_t flistxattr(int, char*, size_t) override { return step() ? 0 : -1; }
+    ssize_t fgetxattr(int, const char*, void*, size_t) override {
+        return step() ? fail(ENODATA) : -1;
+    }
+    int fsetxattr(int, const char*, const void*, size_t, int) override {
+        return step() ? fail(ENOTSUP) : -1;
     }
     int fchmod(int, mode_t) override { return step() ? 0 : -1; }
     int fchown(int, uid_t, gid_t) override { return step() ? 0 : -1; }

@@ -29,6 +29,7 @@
 #include "storage/figformat.h"
 #include "storage/figreader.h"
 #include "storage/filesystem.h"
+#include "storage/logsiblings.h"
 #include "storagetestutil.h"
 
 namespace tankrel {
@@ -146,7 +147,10 @@ TEST_P(FailedSave, KeepsTheOldFileAndLeavesNothingBehind) {
     struct stat status;
     ASSERT_EQ(::stat(path().c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_EQ(m_dir.entries(), onlyTheLog());
+    // A lock file held by another save is that save's to remove.
+    std::set<std::string> left = onlyTheLog();
+    if (c.step == WriteSeam::Step::Flock) left.insert(saveLockName("Tankrel.fig"));
+    EXPECT_EQ(m_dir.entries(), left);
 }
 
 using Step = WriteSeam::Step;

@@ -16,6 +16,7 @@
 
 #include "killseam.h"
 #include "storage/figfile.h"
+#include "storage/logsiblings.h"
 #include "stressutil.h"
 
 namespace tankrel::stress {
@@ -121,9 +122,10 @@ TEST_P(KilledSave, LeavesTheOldOrTheNewLogWholeAtEveryCall) {
             ASSERT_EQ(fileBytes(path), expected) << (renamed ? "after" : "before") << " the rename";
             if (onDisk >= 0) expectReadsBack(path, logs[onDisk]);
             // What the killed save left is its new file, under a name the
-            // next save recognises as a leftover.
+            // next save recognises as a leftover, and its lock file, which
+            // the next save takes over.
             for (const std::string& name : dir.entries()) {
-                if (name != kLogName) {
+                if (name != kLogName && name != saveLockName(kLogName)) {
                     EXPECT_TRUE(isTempName(name, kLogName)) << name;
                 }
             }

@@ -18,6 +18,7 @@
 
 #include "storage/figfile.h"
 #include "storage/filesystem.h"
+#include "storage/logsiblings.h"
 #include "stressutil.h"
 
 namespace tankrel::stress {
@@ -34,9 +35,12 @@ public:
         const char* name = (flags & O_DIRECTORY) ? "open-folder" : "open";
         return step(name, [&] { return FileSystem::open(path, flags, mode); });
     }
+    // The lock file's open and creation are "lock-file"; "create" is the new log's.
     int openat(int dirFd, const char* path, int flags, mode_t mode) override {
-        return step((flags & O_CREAT) ? "create" : "open",
-                    [&] { return FileSystem::openat(dirFd, path, flags, mode); });
+        const char* name = path == saveLockName(kLogName) ? "lock-file"
+                           : (flags & O_CREAT)            ? "create"
+                                                          : "open";
+        return step(name, [&] { return FileSystem::openat(dirFd, path, flags, mode); });
     }
     int flock(int fd, int operation) override {
         return step("flock", [&] { return FileSystem::flock(fd, operation); });
@@ -167,9 +171,11 @@ TEST_P(SaveDuringAnotherCopysSave, NeverMixesTheTwoLogs) {
 INSTANTIATE_TEST_SUITE_P(
     StopPoints, SaveDuringAnotherCopysSave,
     ::testing::Values(
-        // The second copy replaces the file the first has opened; the first
-        // then finds the path naming another file and locks and replaces that one.
-        PauseCase{"OpenedNotYetLocked", "open", true, Old, 0, Second, First, true},
+        // The second copy saves between the first one's open of the lock
+        // file and its lock, and removes the lock file; the first then finds
+        // it gone from its name, takes a new one and replaces the second's
+        // log, which it never read: kept.
+        PauseCase{"OpenedNotYetLocked", "lock-file", true, Old, 0, Second, First, true},
         PauseCase{"Locked", "flock", true, Old, EWOULDBLOCK, Old, First},
         PauseCase{"NewFileWrittenNotRenamed", "rename", false, Old, EWOULDBLOCK, Old, First},
         // Once renamed, the first copy's log is in place, and the first copy
@@ -178,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<PauseCase>& info) { return info.param.name; });
 
 // Two copies press Setup at the same moment while no log exists yet: the
-// first holds the folder's lock, and the later one fails with
+// first holds the lock, and the later one fails with
 // "I/O error 11" instead of being silently overwritten.
 TEST(TwoFirstSaves, TheLaterOneFailsWithErrorEleven) {
     test::TempDir dir;
