@@ -14,12 +14,12 @@ project_files("${ROOT}" files)
 # Code, build and script files, and the data files written here that take a
 # comment: these carry the line.
 set(code_pattern
-    "(\\.(cpp|h|cmake|sh|py|conf|svg|xml\\.in|manifest\\.in|rc\\.in)|(^|/)CMakeLists\\.txt|(^|/)Makefile|^\\.ci/run|^debian/(rules|[^/]*\\.1))$")
+    "(\\.(cpp|h|cmake|sh|py|conf|svg|xml\\.in|manifest\\.in|rc\\.in|nsi)|(^|/)CMakeLists\\.txt|(^|/)Makefile|^\\.ci/run|^debian/(rules|[^/]*\\.1))$")
 # Data and text that carry no line of their own: documents, pictures, the
 # licence, tool settings, templates of data files, fuzzing corpora and
 # dictionaries, log files of tests, the Debian package's data files.
 set(data_pattern
-    "(\\.(md|png|ico|desktop\\.in|qrc|dict|fig)|^LICENSE|(^|/)\\.(gitignore|clang-format))$|^tests/fuzz/corpus/|^debian/(control|copyright|source/format|tankrel\\.manpages)$")
+    "(\\.(md|txt\\.in|png|ico|desktop\\.in|qrc|dict|fig)|^LICENSE|(^|/)\\.(gitignore|clang-format))$|^tests/fuzz/corpus/|^debian/(control|copyright|source/format|tankrel\\.manpages)$")
 
 set(missing "")
 set(unknown "")
