@@ -6,6 +6,9 @@
 // MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH: one rename, over the
 // old file where there is one. What ReplaceFileW would keep of the old log
 // (its access list and attributes) takeOverFrom gives the new file first.
+//
+// Called by: WinLogFolder::createTemp. Errors: FileError from the failed
+// call's GetLastError() code; the promises are those of tempfile.h.
 
 #include <memory>
 #include <string>
