@@ -20,9 +20,10 @@
 # tests/support/, with GoogleTest besides; tests/support/ only engine/ and the
 # standard library, so that every test can use it. Tests across layers have
 # folders of their own: integration/ (no window, so no Qt), stress/ (any layer,
-# the storage and window test helpers), fuzz/ (no Qt). bench/ includes any
-# layer but no test. A folder under tests/ that holds C++ files and has no
-# rule here fails the check until it gets one.
+# the storage and window test helpers), fuzz/ (no Qt); install/ includes none
+# of the project's headers. bench/ includes any layer but no test. A folder
+# under tests/ that holds C++ files and has no rule here fails the check until
+# it gets one.
 #
 # A quoted include names its folder ("engine/logstate.h", "tests/support/x.h")
 # or a file beside the includer ("tankrelu.moc"); one that climbs out with ".."
@@ -88,9 +89,7 @@ set(angle_tests/fuzz NOQT)
 # The Windows services and file mechanics, cross-built without a window.
 set(allowed_tests/windows tests/windows tests/storage tests/support engine storage display platform)
 set(angle_tests/windows NOQT)
-# The Win32 window's tests reach the program's Windows log file as well.
-list(APPEND allowed_tests/win32 app)
-# The driver preloaded into the installed program: Qt only, no layer of ours.
+# The package test's driver, loaded into the installed program: Qt only.
 set(allowed_tests/install tests/install)
 set(angle_tests/install ANY)
 set(allowed_bench bench app ui win32 display storage engine platform)

@@ -87,10 +87,11 @@ file(WRITE "${WORK}/tree/tests/integration/ok_test.cpp"
      "#include <gtest/gtest.h>\n#include \"storage/y.h\"\n#include \"tests/integration/fake.h\"\n")
 file(WRITE "${WORK}/tree/tests/ui/ok_test.cpp" "#include <QTest>\n#include \"ui/tankrelu.h\"\n")
 file(WRITE "${WORK}/tree/tests/install/check.cmake" "# no C++ here: no rule needed\n")
+file(WRITE "${WORK}/tree/tests/install/driver.cpp" "#include <QApplication>\n")
 file(WRITE "${WORK}/tree/bench/ok.cpp"
      "#include <benchmark/benchmark.h>\n#include \"app/tankrelprogram.h\"\n#include \"bench/s.h\"\n")
 run("layers: includes that point down, in the layers, tests/ and bench/" checklayers.cmake PASS
-    "12 files")
+    "13 files")
 foreach(case
     "engine|#include \"storage/figfile.h\"|engine/ may not include \"storage/figfile.h\""
     "engine|#include <QString>|standard library only, not <QString>"
@@ -125,6 +126,7 @@ foreach(case
     "tests/integration|#include <QWidget>|tests/integration/ builds without Qt"
     "tests/integration|#include \"app/tankrelprogram.h\"|tests/integration/ may not include"
     "tests/platform|#include \"engine/logstate.h\"|tests/platform/ may not include"
+    "tests/install|#include \"ui/tankrelu.h\"|tests/install/ may not include"
     "tests/newfolder|#include <vector>|tests/newfolder/: no rule"
     "bench|#include \"tests/ui/uitestfixture.h\"|bench/ may not include")
   string(REPLACE "|" ";" parts "${case}")
@@ -140,7 +142,7 @@ file(WRITE "${WORK}/tree/tests/loose_test.cpp" "int x;\n")
 run("layers: a test outside every folder" checklayers.cmake FAIL "tests/loose_test.cpp: a test belongs")
 file(REMOVE "${WORK}/tree/tests/loose_test.cpp")
 file(REMOVE_RECURSE "${WORK}/tree/display")
-run("layers: display/ is checked only where it exists" checklayers.cmake PASS "11 files")
+run("layers: display/ is checked only where it exists" checklayers.cmake PASS "12 files")
 file(REMOVE_RECURSE "${WORK}/tree/storage")
 run("layers: a required layer missing" checklayers.cmake FAIL "no folder .*/storage")
 

@@ -88,8 +88,8 @@ public:
     }
 
     // Every new file takes the rights its folder gives new files.
-    std::unique_ptr<TempFile> createTemp(NewFileAccess, IfNameTooLong ifTooLong) override {
-        return createTempFile(*this, m_path, m_name, ifTooLong);
+    std::unique_ptr<TempFile> createTemp(NewFileAccess) override {
+        return createTempFile(*this, m_path, m_name);
     }
 
     LinkOutcome link(const std::string& from, const std::string& to) override {

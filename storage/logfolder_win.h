@@ -5,6 +5,10 @@
 // it cannot be renamed or moved while the save works in it; names in it are
 // reached through its path. Files are opened with others allowed to read
 // them, never to write them (syscalls_win.h).
+//
+// Called by: figfile_win.cpp, which hands a WinLogDisk to the shared save and
+// read. Errors: FileError from the failed call's GetLastError() code; the
+// promises are those of logfolder.h.
 
 #include <memory>
 #include <string>

@@ -10,6 +10,10 @@
 //   save fail at once with ERROR_SHARING_VIOLATION ("I/O error 32"). The
 //   new log then takes the name by a rename, which Windows refuses over a
 //   file that anyone holds open: nobody's open file is replaced under them.
+//
+// Called by: WinLogFolder::lockLog. Errors: FileError from the failed call's
+// GetLastError() code, ERROR_SHARING_VIOLATION ("I/O error 32") while
+// another save holds the lock; the promises are those of loglock.h.
 
 #include <memory>
 #include <string>

@@ -9,6 +9,8 @@
 // the failed call's GetLastError() code (FileError::fromSystemCode); a Handle
 // closes what it holds whatever happens, without reporting a failure to close.
 //
+// Called by: the *_win files only.
+//
 // The share modes of every open are named here, once:
 //   kShareReaders  others may read (and delete or rename the name, so that a
 //                  save can put a new log in place), never write

@@ -144,12 +144,13 @@ private:
 }  // namespace
 
 std::unique_ptr<TempFile> createTempFile(LogFolder& folder, const std::string& folderPath,
-                                         const std::string& logName, IfNameTooLong ifTooLong) {
+                                         const std::string& logName) {
     static std::atomic<unsigned> counter{0};
     const long pid = static_cast<long>(::GetCurrentProcessId());
     constexpr int kAttempts = 100;
+    TempStem stem = TempStem::Long;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        std::string name = tempFileName(logName, pid, counter++);
+        std::string name = tempFileName(logName, pid, counter++, stem);
         // READ_CONTROL and WRITE_DAC: the log's access list goes over to it.
         Handle file = openFile(joinPath(folderPath, name), GENERIC_WRITE | READ_CONTROL | WRITE_DAC,
                                FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
@@ -158,9 +159,12 @@ std::unique_ptr<TempFile> createTempFile(LogFolder& folder, const std::string& f
                                                  std::move(file));
         }
         const DWORD code = ::GetLastError();
+        // The path is too long for the system, or the name for the folder's
+        // file system: the short stem, once.
         if ((code == ERROR_FILENAME_EXCED_RANGE || code == ERROR_INVALID_NAME) &&
-            ifTooLong == IfNameTooLong::Nothing) {
-            return nullptr;
+            stem == TempStem::Long) {
+            stem = TempStem::Short;
+            continue;
         }
         if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) throwCode(code);
     }

@@ -6,6 +6,9 @@
 // MOVEFILE_REPLACE_EXISTING and MOVEFILE_WRITE_THROUGH: one rename, over the
 // old file where there is one. What ReplaceFileW would keep of the old log
 // (its access list and attributes) takeOverFrom gives the new file first.
+//
+// Called by: WinLogFolder::createTemp. Errors: FileError from the failed
+// call's GetLastError() code; the promises are those of tempfile.h.
 
 #include <memory>
 #include <string>
@@ -15,10 +18,10 @@
 
 namespace tankrel::win {
 
-// A new file in `folder` beside the log `logName`; nullptr only where the
-// name is too long and `ifTooLong` is IfNameTooLong::Nothing. A commit ends
-// with folder.sync().
+// A new file in `folder` beside the log `logName`. Where the folder refuses
+// the long stem's name (ERROR_FILENAME_EXCED_RANGE, ERROR_INVALID_NAME), the
+// short stem is used. A commit ends with folder.sync().
 std::unique_ptr<TempFile> createTempFile(LogFolder& folder, const std::string& folderPath,
-                                         const std::string& logName, IfNameTooLong ifTooLong);
+                                         const std::string& logName);
 
 }  // namespace tankrel::win

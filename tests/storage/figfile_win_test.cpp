@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The log file's save and read through Windows' own file calls: a read sees
-// one whole log while saves replace it, a damaged log is kept, share modes
-// keep other writers out ("I/O error 32"), and the errors carry Windows'
-// codes into the error texts.
+// one whole log while saves replace it, a damaged log and a whole log this
+// copy has not seen are kept, share modes keep other writers out ("I/O error
+// 32"), and the errors carry Windows' codes into the error texts.
 #include <aclapi.h>
 #include <gtest/gtest.h>
 #include <sddl.h>
@@ -90,6 +90,15 @@ void putBytes(const std::string& path, const std::string& bytes) {
     ::CloseHandle(file);
 }
 
+// Puts the bytes at the path and reads them as the program does at start:
+// this copy of the program then knows the log, and a save replacing it keeps
+// no copy of it (replacedCopyName).
+void putKnownLog(const std::string& path, const std::string& bytes) {
+    putBytes(path, bytes);
+    LogState s;
+    readFigFile(path, s, 45200);
+}
+
 // Removes a folder with everything in it, read-only files too.
 void removeTree(const std::wstring& folder) {
     WIN32_FIND_DATAW found;
@@ -173,7 +182,7 @@ TEST_F(WinSaveTest, FirstSaveWritesTheWholeLogAndLeavesNothingElse) {
 }
 
 TEST_F(WinSaveTest, SaveReplacesTheLogAndReadsBack) {
-    putBytes(log(), exampleFileBytes());
+    putKnownLog(log(), exampleFileBytes());
     writeFigFile(log(), secondLog(), -1280, 20);
     EXPECT_EQ(fileBytes(log()), figFileContents(secondLog(), -1280, 20));
     EXPECT_EQ(names(), (std::set<std::string>{"Tankrel.fig"}));
@@ -206,7 +215,7 @@ TEST_F(WinSaveTest, NoLogReadsAsTheEmptyLog) {
 // save fail with "File access denied", the old log untouched.
 TEST_F(WinSaveTest, AReaderOfTheOldLogReadsItWholeAndASaveWaitsForIt) {
     const std::string oldBytes = exampleFileBytes();
-    putBytes(log(), oldBytes);
+    putKnownLog(log(), oldBytes);
     {
         Held reader(log(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE);
         ASSERT_NE(reader.handle, INVALID_HANDLE_VALUE);
@@ -301,6 +310,30 @@ TEST_F(WinSaveTest, ADamagedLogIsKeptBeforeItIsReplaced) {
     EXPECT_EQ(fileBytes(log()), figFileContents(secondLog(), 10, 10));
     EXPECT_EQ(names(), (std::set<std::string>{"Tankrel.fig", "Tankrel.fig.damaged",
                                               "Tankrel.fig.damaged-2"}));
+}
+
+// A whole log that this copy of the program has neither read nor written
+// (another copy saved it, or the user copied a backup back) is kept beside
+// the log before the save replaces it; a log this copy knows is not.
+TEST_F(WinSaveTest, AWholeLogThisCopyHasNotSeenIsKeptBeforeItIsReplaced) {
+    putBytes(log(), exampleFileBytes());
+    writeFigFile(log(), secondLog(), 10, 10);
+    EXPECT_EQ(fileBytes(log()), figFileContents(secondLog(), 10, 10));
+    EXPECT_EQ(fileBytes(file("Tankrel.fig.replaced")), exampleFileBytes());
+
+    // What this copy wrote last is replaced without a copy.
+    writeFigFile(log(), exampleLog(), 10, 10);
+    EXPECT_EQ(names(), (std::set<std::string>{"Tankrel.fig", "Tankrel.fig.replaced"}));
+
+    // Another copy's log gets the next name; the kept one stays as it was.
+    const std::string other = figFileContents(secondLog(), 30, 40);
+    putBytes(log(), other);
+    writeFigFile(log(), exampleLog(), 10, 10);
+    EXPECT_EQ(fileBytes(file("Tankrel.fig.replaced")), exampleFileBytes());
+    EXPECT_EQ(fileBytes(file("Tankrel.fig.replaced-2")), other);
+    EXPECT_EQ(fileBytes(log()), exampleFileBytes());
+    EXPECT_EQ(names(), (std::set<std::string>{"Tankrel.fig", "Tankrel.fig.replaced",
+                                              "Tankrel.fig.replaced-2"}));
 }
 
 // Another program that holds the log open for writing: the save fails with
@@ -538,7 +571,7 @@ TEST_F(WinSaveTest, UnicodeNamesAndLongPaths) {
 // A new file of a save that was killed goes at the next save; one that a
 // save still running holds open stays.
 TEST_F(WinSaveTest, LeftoversOfKilledSavesGoAndThoseOfRunningSavesStay) {
-    putBytes(log(), exampleFileBytes());
+    putKnownLog(log(), exampleFileBytes());
     const std::string killed = tempFileName("Tankrel.fig", 999999, 1);
     const std::string running = tempFileName("Tankrel.fig", 999998, 1);
     putBytes(file(killed), "half a log");

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The log file beside Tankrel.exe as the Windows program reads and writes it:
-// its name, a first start without it, a save read back whole, and a log that
-// ends early, under Wine in a folder of the test's own.
+// its name, a first start without it, a save read back whole, a log that
+// ends early and a damaged line, under Wine in a folder of the test's own.
 
 #include "app/winlogfile.h"
 
@@ -13,6 +13,7 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/logstate.h"
 #include "platform/unicode_win.h"
@@ -33,9 +34,24 @@ protected:
         m_log = m_folder + L"\\Tankrel.fig";
     }
     void TearDown() override {
-        ::DeleteFileW(m_log.c_str());
-        ::DeleteFileW((m_log + L".new").c_str());
+        for (const std::wstring& name : namesInFolder()) {
+            ::DeleteFileW((m_folder + L"\\" + name).c_str());
+        }
         ::RemoveDirectoryW(m_folder.c_str());
+    }
+    // The names in the test's folder, sorted.
+    std::vector<std::wstring> namesInFolder() const {
+        std::vector<std::wstring> names;
+        WIN32_FIND_DATAW found;
+        const HANDLE search = ::FindFirstFileW((m_folder + L"\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE) return names;
+        do {
+            const std::wstring name = found.cFileName;
+            if (name != L"." && name != L"..") names.push_back(name);
+        } while (::FindNextFileW(search, &found));
+        ::FindClose(search);
+        std::sort(names.begin(), names.end());
+        return names;
     }
     std::string readLog() const {
         std::ifstream in(toUtf8(m_log), std::ios::binary);
@@ -73,7 +89,7 @@ TEST_F(WinLogFileTest, ASaveIsTheLogBesideTheProgramAndReadsBack) {
     const std::string text = readLog();
     EXPECT_EQ(text.substr(0, 14), "120\r\n-340\r\n2\r\n");
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 28);
-    EXPECT_EQ(::GetFileAttributesW((m_log + L".new").c_str()), INVALID_FILE_ATTRIBUTES)
+    EXPECT_EQ(namesInFolder(), std::vector<std::wstring>{L"Tankrel.fig"})
         << "no temporary file is left";
     LogState back;
     file->read(back, 1);
@@ -89,19 +105,30 @@ TEST_F(WinLogFileTest, ASaveIsTheLogBesideTheProgramAndReadsBack) {
     s.EntryCount = 3;
     file->write(s, 1, 2);
     EXPECT_EQ(readLog().substr(0, 9), "1\r\n2\r\n3\r\n");
+    EXPECT_EQ(namesInFolder(), std::vector<std::wstring>{L"Tankrel.fig"})
+        << "the log this program wrote is replaced without a kept copy";
 }
 
-TEST_F(WinLogFileTest, ALogThatEndsEarlyIsReadBeyondEndOfFile) {
-    writeLog("10\r\n10\r\n1\r\n");
+// A log that ends before its 28th line reads without an error: the lines it
+// has are taken, every line after its end reads as 0.
+TEST_F(WinLogFileTest, ALogThatEndsEarlyReadsTheRestAsZero) {
+    writeLog("120\r\n-340\r\n1\r\n45000\r\n");
     auto file = makeFigLogFile(m_exe);
     LogState s;
-    try {
-        file->read(s, 45123);
-        FAIL() << "a short log was read";
-    } catch (const std::exception& error) {
-        EXPECT_STREQ(error.what(), "Read beyond end of file");
+    SetEmptyLog(s, 45123);
+    s.FillDate2 = 45100;
+    s.Fuel1 = 12.5L;
+    s.Odo2 = 1300;
+    s.EstCostPerYear = 999;
+    EXPECT_NO_THROW(file->read(s, 45123));
+    EXPECT_EQ(s.SavedTop, 120);
+    EXPECT_EQ(s.SavedLeft, -340);
+    EXPECT_EQ(s.EntryCount, 1);
+    EXPECT_EQ(s.StartDate, 45000);
+    for (double LogState::*date : kDateSlots) {
+        if (date != &LogState::StartDate) EXPECT_EQ(s.*date, 0.0);
     }
-    EXPECT_EQ(s.EntryCount, 1) << "what was read before the end stays";
+    for (Extended LogState::*number : kNumberSlots) EXPECT_EQ(s.*number, 0.0L);
 }
 
 TEST_F(WinLogFileTest, ADamagedLineIsInvalidNumericInput) {
