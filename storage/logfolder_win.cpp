@@ -115,6 +115,12 @@ public:
         throwLastError();
     }
 
+    // Windows keeps no sticky folders and no per-user owner rule for removing
+    // or writing a file: a file's access list decides, and DeleteFileW and
+    // CreateFileW report a refusal themselves ("File access denied.").
+    bool mayRemove(const FileInfo&) override { return true; }
+    bool mayWriteInto(const FileInfo&) override { return true; }
+
     // NTFS writes every change of the folder to its journal; flushing the
     // folder's handle writes that journal out. File systems that cannot flush
     // a folder refuse it; nothing more can be done there.

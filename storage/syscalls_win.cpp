@@ -17,6 +17,8 @@ FileError troubleError(Trouble trouble) {
             return FileError::fromSystemCode(ERROR_FILE_EXISTS);
         case Trouble::TooLarge:
             return FileError::fromSystemCode(ERROR_FILE_TOO_LARGE);
+        case Trouble::NotAllowed:
+            return FileError::fromSystemCode(ERROR_ACCESS_DENIED);
         case Trouble::NoProgress:
             break;
     }
