@@ -5,6 +5,7 @@
 # drive the POSIX system calls and run on Linux only.
 add_executable(storage_win_tests
   figformat_test.cpp
+  figpath_test.cpp
   figreader_test.cpp
   figfile_win_test.cpp)
 tankrel_target_defaults(storage_win_tests)
