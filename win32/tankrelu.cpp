@@ -5,11 +5,13 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <vector>
 
 #include "display/displaytable.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
 #include "platform/unicode_win.h"
+#include "platform/windowplacement.h"
 #include "win32/colors.h"
 #include "win32/logfile.h"
 #include "win32/messageboxes.h"
@@ -23,6 +25,29 @@
 namespace tankrel {
 
 namespace {
+
+// The work areas (task bar left out) of the current monitors, the primary one
+// first.
+BOOL CALLBACK addWorkArea(HMONITOR monitor, HDC, LPRECT, LPARAM data) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (::GetMonitorInfoW(monitor, &info)) {
+        auto& areas = *reinterpret_cast<std::vector<ScreenRect>*>(data);
+        const RECT& r = info.rcWork;
+        const ScreenRect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+        if (info.dwFlags & MONITORINFOF_PRIMARY)
+            areas.insert(areas.begin(), area);
+        else
+            areas.push_back(area);
+    }
+    return TRUE;
+}
+
+std::vector<ScreenRect> availableScreenAreas() {
+    std::vector<ScreenRect> areas;
+    ::EnumDisplayMonitors(nullptr, nullptr, addWorkArea, reinterpret_cast<LPARAM>(&areas));
+    return areas;
+}
 
 constexpr const wchar_t* kWindowClass = L"TankrelF";
 constexpr const wchar_t* kPanelClass = L"TankrelPanel";
@@ -405,12 +430,16 @@ bool TTankrelF::guarded(const std::function<void()>& handler) noexcept {
 
 void TTankrelF::FormCreate() {
     readcfg();
-    // Screen position of the outer frame, top edge first, applied as read.
+    // Screen position of the outer frame, top edge first, applied as read
+    // unless it would leave the title bar out of reach on every monitor.
     RECT frame{};
     ::GetWindowRect(m_hwnd, &frame);
-    ::SetWindowPos(m_hwnd, nullptr, frame.left, m_state.SavedTop, 0, 0,
+    const WindowPoint place =
+        windowPosition({m_state.SavedLeft, m_state.SavedTop}, frame.right - frame.left,
+                       availableScreenAreas(), {kDesignedLeft, kDesignedTop});
+    ::SetWindowPos(m_hwnd, nullptr, frame.left, place.top, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    ::SetWindowPos(m_hwnd, nullptr, m_state.SavedLeft, m_state.SavedTop, 0, 0,
+    ::SetWindowPos(m_hwnd, nullptr, place.left, place.top, 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     UpdateDisplay();
 }

@@ -44,14 +44,26 @@ TEST_F(WindowTest, StartLoadsLogAndShowsRegionalDecimalSymbol) {
     EXPECT_EQ(topLeft(window->hwnd()).y, 120);
 }
 
-TEST_F(WindowTest, SavedPositionOutsideEveryScreenIsAppliedUnchanged) {
+TEST_F(WindowTest, SavedPositionOutOfReachOpensAtTheDesignedPosition) {
     LogState log = threeEntryLog();
     log.SavedTop = -5000;
     log.SavedLeft = -1280;
     logFile.stored = log;
     create();
-    EXPECT_EQ(topLeft(window->hwnd()).x, -1280);
-    EXPECT_EQ(topLeft(window->hwnd()).y, -5000);
+    // Relative to the primary monitor's work area, which starts at 0,0 here.
+    EXPECT_EQ(topLeft(window->hwnd()).x, kDesignedLeft);
+    EXPECT_EQ(topLeft(window->hwnd()).y, kDesignedTop);
+}
+
+TEST_F(WindowTest, ReachableSavedPositionIsAppliedUnchanged) {
+    LogState log = threeEntryLog();
+    // Mostly off the right and bottom edges, but a grip of the title bar stays.
+    log.SavedTop = 700;
+    log.SavedLeft = 900;
+    logFile.stored = log;
+    create();
+    EXPECT_EQ(topLeft(window->hwnd()).x, 900);
+    EXPECT_EQ(topLeft(window->hwnd()).y, 700);
 }
 
 TEST_F(WindowTest, DamagedLogIsReportedAtCreationAndShowAndDesignIsKept) {
