@@ -47,3 +47,11 @@ add_test(NAME build.every_test_has_label_and_timeout
          COMMAND ${CMAKE_COMMAND} -DCTEST=${CMAKE_CTEST_COMMAND} -DBUILD_DIR=${PROJECT_BINARY_DIR}
                  -P ${tankrel_checks}/checkctest.cmake)
 set_tests_properties(build.every_test_has_label_and_timeout PROPERTIES LABELS build TIMEOUT 120)
+
+# The Windows tests' starter (tests/windows/wine-start.sh), with a stand-in
+# for Wine: it starts again only a program that Wine failed to start.
+add_test(NAME build.wine_start_retries_only_failed_starts
+         COMMAND ${PROJECT_SOURCE_DIR}/tests/windows/wine-start-test.sh
+                 ${PROJECT_SOURCE_DIR}/tests/windows/wine-start.sh
+                 ${CMAKE_CURRENT_BINARY_DIR}/wine-start-test)
+set_tests_properties(build.wine_start_retries_only_failed_starts PROPERTIES LABELS build TIMEOUT 60)

@@ -19,7 +19,10 @@ if(CMAKE_CROSSCOMPILING)
   set(TANKREL_WINE_ENV WINEPREFIX=${TANKREL_WINEPREFIX} WINEDEBUG=-all
       WINEDLLOVERRIDES=mscoree,mshtml=)
   if(TANKREL_WINE64)
-    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${TANKREL_WINE_ENV} ${TANKREL_WINE64})
+    # tests/windows/wine-start.sh starts a test program again when Wine
+    # failed to start it (the program wrote nothing and ended in failure).
+    set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_COMMAND} -E env ${TANKREL_WINE_ENV}
+        ${PROJECT_SOURCE_DIR}/tests/windows/wine-start.sh ${TANKREL_WINE64})
   endif()
 endif()
 

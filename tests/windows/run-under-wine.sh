@@ -38,6 +38,8 @@ wineserver=/usr/lib/wine/wineserver
 "$wineserver" -p
 "$wine64" cmd /c ver >/dev/null
 status=0
+restarts="$build_dir/wine-restarts.log"
+rm -f "$restarts"
 if [ "$mode" = exec ]; then
   program=$1
   shift
@@ -53,4 +55,9 @@ else
   (cd "$build_dir" && ctest --output-on-failure "$@") || status=$?
 fi
 "$wineserver" -k || true
+# Test programs that Wine failed to start and wine-start.sh started again.
+if [ -s "$restarts" ]; then
+  echo "Wine failed to start these test programs at first; they were started again:"
+  cat "$restarts"
+fi
 exit "$status"
