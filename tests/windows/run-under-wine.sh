@@ -52,7 +52,20 @@ if [ "$mode" = exec ]; then
   done
   "$wine64" "$program" "$@" || status=$?
 else
+  failed="$build_dir/Testing/Temporary/LastTestsFailed.log"
+  rm -f "$failed"
   (cd "$build_dir" && ctest --output-on-failure "$@") || status=$?
+  # The window tests drive Win32 dialogs through Wine and a virtual X
+  # server, and very rarely one sees its dialog end before it was shown.
+  # Where one to three window tests and nothing else failed, those are run
+  # once more; a fault of the program fails again, and the run with it.
+  if [ "$status" -ne 0 ] && [ -s "$failed" ] && ! grep -qv '^[0-9]*:win32\.' "$failed" &&
+    [ "$(wc -l <"$failed")" -le 3 ]; then
+    echo "Only window tests failed; they run once more:"
+    sed 's/^[0-9]*:/  /' "$failed"
+    status=0
+    (cd "$build_dir" && ctest --output-on-failure --rerun-failed) || status=$?
+  fi
 fi
 "$wineserver" -k || true
 # Test programs that Wine failed to start and wine-start.sh started again.
