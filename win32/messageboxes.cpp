@@ -54,14 +54,20 @@ void layOut(HWND dialog, Question& q) {
     const int buttonHeight = scaled(23, dpi);
 
     RECT textRect{0, 0, (area.right - area.left) / 2, 0};
+    // A static control can draw a line a few pixels wider than DrawText
+    // measured it (Wine's does), and then cuts off its last character: the
+    // text gets one average character's width more than it measures.
+    int slack = 0;
     if (HDC dc = ::GetDC(dialog)) {
         const HGDIOBJ old = q.font ? ::SelectObject(dc, q.font) : nullptr;
         ::DrawTextW(dc, q.text.c_str(), static_cast<int>(q.text.size()), &textRect,
                     DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+        TEXTMETRICW font{};
+        if (::GetTextMetricsW(dc, &font)) slack = font.tmAveCharWidth;
         if (old) ::SelectObject(dc, old);
         ::ReleaseDC(dialog, dc);
     }
-    const int textWidth = textRect.right - textRect.left;
+    const int textWidth = textRect.right - textRect.left + slack;
     const int textHeight = std::max<int>(textRect.bottom - textRect.top, iconSize);
     const int buttonsWidth = 2 * buttonWidth + gap;
     const int clientWidth =

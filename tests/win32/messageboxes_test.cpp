@@ -253,6 +253,45 @@ TEST(Win32MessageBoxes, ButtonsStandCentredBelowTheTextInTheOrderGiven) {
     EXPECT_LE(std::abs(leftRoom - rightRoom), 1) << "centred";
 }
 
+// The question's text shows whole: its control, made wider than the box made
+// it, draws no ink beyond the width it had (else its last characters were cut
+// off there).
+TEST(Win32MessageBoxes, QuestionTextShowsWhole) {
+    Win32MessageBoxes boxes;
+    int width = 0, inkBeyond = -1;
+    BoxAnswerer answerer(nullptr, [&](HWND box) {
+        HWND text = ::GetDlgItem(box, kQuestionTextId);
+        RECT have{};
+        ::GetClientRect(text, &have);
+        width = have.right;
+        const int wider = have.right + 100;
+        ::SetWindowPos(text, nullptr, 0, 0, wider, have.bottom,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        HDC screen = ::GetDC(text);
+        HDC dc = ::CreateCompatibleDC(screen);
+        HBITMAP bitmap = ::CreateCompatibleBitmap(screen, wider, have.bottom);
+        const HGDIOBJ old = ::SelectObject(dc, bitmap);
+        ::SendMessageW(text, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc),
+                       PRF_CLIENT | PRF_ERASEBKGND);
+        const COLORREF background = ::GetPixel(dc, wider - 1, 0);
+        for (int x = have.right; x < wider && inkBeyond < 0; ++x)
+            for (int y = 0; y < have.bottom; ++y)
+                if (::GetPixel(dc, x, y) != background) {
+                    inkBeyond = x;
+                    break;
+                }
+        ::SelectObject(dc, old);
+        ::DeleteObject(bitmap);
+        ::DeleteDC(dc);
+        ::ReleaseDC(text, screen);
+        pressKey(box, VK_ESCAPE);
+    });
+    boxes.yesCancel("Are you sure you want to Reset? All Data will be lost!");
+    ASSERT_TRUE(answerer.seen.found);
+    EXPECT_EQ(inkBeyond, -1) << "the text runs on at x = " << inkBeyond << " beyond its width "
+                             << width;
+}
+
 struct ErrorTextCase {
     const char* message;
     const char* shown;
