@@ -30,6 +30,9 @@ endif()
 # of the build folder beside Tankrel.exe.
 set(TANKREL_WINDOWS_ZIP ${PROJECT_BINARY_DIR}/Tankrel-${PROJECT_VERSION}-win64.zip)
 set(TANKREL_WINDOWS_INSTALLER ${PROJECT_BINARY_DIR}/Tankrel-${PROJECT_VERSION}-win64-setup.exe)
+# The Tankrel.exe that both carry: the build's own, without its debug
+# information.
+set(TANKREL_WINDOWS_SHIPPED_EXE ${PROJECT_BINARY_DIR}/shipped/Tankrel.exe)
 
 find_program(TANKREL_MAKENSIS makensis DOC "NSIS, which makes the Windows installer")
 

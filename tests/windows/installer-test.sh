@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Installs Tankrel with its installer silently under Wine, checks what it
-# put where, uninstalls silently and checks that the program is gone and the
-# log with its kept copies is not.
+# put where, starts the installed program and closes it (its close writes the
+# log beside it), uninstalls silently and checks that the program is gone and
+# the log with its kept copies is not. Needs a display (run-under-wine.sh).
 #
 #   installer-test.sh WINE64 WINESERVER WINEPREFIX INSTALLER VERSION
 set -eu
@@ -54,8 +55,8 @@ rm -rf "$dir" "$programs/Tankrel.lnk"
 for f in Tankrel.exe LICENSE.txt Read-me.txt Uninstall.exe; do
   [ -f "$dir/$f" ] || fail "$dir/$f was not installed"
 done
-cmp -s "$dir/Tankrel.exe" "$(dirname "$installer")/Tankrel.exe" ||
-  fail "the installed Tankrel.exe is not the one built"
+cmp -s "$dir/Tankrel.exe" "$(dirname "$installer")/shipped/Tankrel.exe" ||
+  fail "the installed Tankrel.exe is not the one built for downloading"
 [ -f "$programs/Tankrel.lnk" ] || fail "no Start-menu entry $programs/Tankrel.lnk"
 [ "$(reg_value DisplayName)" = "Tankrel" ] || fail "DisplayName is '$(reg_value DisplayName)'"
 [ "$(reg_value DisplayVersion)" = "$version" ] ||
@@ -69,8 +70,28 @@ case "$uninstall" in
   *) fail "QuietUninstallString is '$uninstall'" ;;
 esac
 
-# The log and a kept copy, as the program would leave them.
-printf ' 100\r\n 200\r\n 0\r\n' >"$dir/Tankrel.fig"
+# The installed program starts, and closes when Windows asks it to (as at
+# log-off): its close writes the log beside it, 28 lines.
+"$wine64" "$dir/Tankrel.exe" &
+program=$!
+i=0
+while kill -0 "$program" 2>/dev/null; do
+  i=$((i + 1))
+  if [ "$i" -gt 120 ]; then
+    "$wine64" taskkill /F /IM Tankrel.exe >/dev/null 2>&1 || true
+    fail "the installed Tankrel.exe did not close within a minute of being asked"
+  fi
+  sleep 0.5
+  # Asks its windows to close (WM_CLOSE); before the window is there, nothing.
+  "$wine64" taskkill /IM Tankrel.exe >/dev/null 2>&1 || true
+done
+wait "$program" || fail "the installed Tankrel.exe ended with status $?"
+[ -f "$dir/Tankrel.fig" ] || fail "closing the installed program wrote no log beside it"
+lines=$(tr -cd '\n' <"$dir/Tankrel.fig" | wc -c)
+[ "$lines" -eq 28 ] || fail "the log the installed program wrote has $lines lines, not 28"
+log=$(cat "$dir/Tankrel.fig")
+
+# A kept copy beside it, as the program would leave one.
 printf 'damaged\r\n' >"$dir/Tankrel.fig.damaged"
 
 "$wine64" "$dir/Uninstall.exe" /S || fail "the silent uninstall ended with status $?"
@@ -80,9 +101,8 @@ for f in Tankrel.exe LICENSE.txt Read-me.txt; do
 done
 [ ! -e "$programs/Tankrel.lnk" ] || fail "the Start-menu entry is still there"
 [ -z "$(reg_value DisplayName)" ] || fail "the uninstall entry is still listed"
-[ "$(cat "$dir/Tankrel.fig")" = "$(printf ' 100\r\n 200\r\n 0\r\n')" ] ||
-  fail "the log did not stay as it was"
+[ "$(cat "$dir/Tankrel.fig")" = "$log" ] || fail "the log did not stay as it was"
 [ -f "$dir/Tankrel.fig.damaged" ] || fail "the kept copy of a damaged log went"
 
 rm -rf "$dir"
-echo "installed, listed, uninstalled; the log stayed"
+echo "installed, listed, started and closed, uninstalled; the log stayed"
