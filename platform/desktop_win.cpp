@@ -5,6 +5,7 @@
 // After windows.h, which it builds on.
 #include <shellapi.h>
 
+#include "platform/decimalsymbol.h"
 #include "platform/unicode_win.h"
 
 namespace tankrel {
@@ -33,9 +34,9 @@ std::wstring userDecimalSymbolText() {
 }
 
 char decimalSymbolFromLocaleText(std::wstring_view symbol) {
-    if (symbol.size() == 1 && symbol.front() > 0 && symbol.front() < 0x80)
-        return static_cast<char>(symbol.front());
-    return '.';
+    // wchar_t is a UTF-16 unit on Windows; the rule itself is the shared one.
+    const std::u16string units(symbol.begin(), symbol.end());
+    return decimalSymbolFromLocaleText(std::u16string_view(units));
 }
 
 }  // namespace tankrel

@@ -44,9 +44,7 @@ private:
 // The user's decimal symbol as Windows gives it; "" when it cannot be read.
 std::wstring userDecimalSymbolText();
 
-// One ASCII character stands for itself; an empty symbol, a longer one or a
-// character outside ASCII (which a single byte of display text cannot carry)
-// gives ".".
+// The decimal-symbol rule of decimalsymbol.h for text as Windows gives it.
 char decimalSymbolFromLocaleText(std::wstring_view symbol);
 
 }  // namespace tankrel
