@@ -13,8 +13,9 @@
 // link, or the call fails with Trouble::TooLarge. The rules here are the same
 // on every system: they reach the disk only through LogFolder.
 //
-// Called by: the save order (figfile.cpp), with the log locked. Errors:
-// FileError, from the system or as a Trouble.
+// Called by: the save order (figfile.cpp), with the log locked; mayBeOurs
+// also by the reader (which backup it may read) and the POSIX lock (whose
+// lock file it may use). Errors: FileError, from the system or as a Trouble.
 
 #include <optional>
 #include <string>

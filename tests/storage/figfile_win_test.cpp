@@ -457,7 +457,7 @@ TEST_F(WinSaveTest, AReadOnlyLogIsFileAccessDeniedUntilMadeWritable) {
     EXPECT_EQ(fileBytes(log()), figFileContents(secondLog(), 10, 10));
 }
 
-// ReplaceFileW gives the new log the old one's attributes.
+// The new log takes the old one's attributes, as ReplaceFileW would.
 TEST_F(WinSaveTest, TheLogKeepsItsAttributes) {
     putBytes(log(), exampleFileBytes());
     ASSERT_TRUE(::SetFileAttributesW(longForm(log()).c_str(), FILE_ATTRIBUTE_HIDDEN));

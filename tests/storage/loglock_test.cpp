@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The lock of a save: held by another process, taken over by a file put in
-// place meanwhile, the folder's lock while there is no log, locks on NFS.
+// The lock of a save: held by another process, a lock file replaced between
+// its open and its lock, two first saves, a reader who holds locks, who may
+// open the lock file, locks on NFS, a device at the log's path.
 
 #include <fcntl.h>
 #include <grp.h>
@@ -118,6 +119,7 @@ TEST_F(LogLockTest, SaveLocksTheLockFileThatIsUnderItsNameNow) {
     EXPECT_EQ(m_dir.entries(), withTheLock());
 }
 
+// With no log yet, two first saves meet at the lock file: the later one
 // fails and writes nothing.
 TEST_F(LogLockTest, FirstSaveFailsWhileAnotherFirstSaveRuns) {
     const int other = ::open(lockPath().c_str(), O_WRONLY | O_CREAT | O_EXCL, 0200);

@@ -35,6 +35,7 @@ namespace {
 
 class SiblingNamesTest : public FigFileTest {};
 
+// The new file's name is longer than the log's; a path near the system's
 // limit must still save.
 TEST_F(SiblingNamesTest, LogPathNearTheLengthLimitSaves) {
     std::string folder = m_dir.path();
@@ -53,8 +54,6 @@ TEST_F(SiblingNamesTest, LogPathNearTheLengthLimitSaves) {
     readFigFile(log, s, kToday);
     EXPECT_EQ(s.SavedTop, 20);
 }
-
-// With no log yet, the folder is what two first saves lock: the later one
 
 // A log name too long for ".name.lock" still saves: the lock file's name is
 // shortened, and it goes when the save ends.

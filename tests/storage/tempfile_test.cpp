@@ -231,7 +231,5 @@ TEST_F(TempFileTest, FirstSaveThatCannotRenameFails) {
     EXPECT_TRUE(m_dir.entries().empty());
 }
 
-// The new file's name is longer than the log's; a path near the system's
-
 }  // namespace
 }  // namespace tankrel
