@@ -26,7 +26,7 @@ APT_PACKAGES := $(RUN_APT_PACKAGES) libbenchmark-dev xvfb xauth \
                 $(DEB_APT_PACKAGES) $(WINDOWS_APT_PACKAGES)
 
 # Extra arguments for ctest in `make test`, e.g. CTEST_ARGS="-LE stress" to
-# leave out the slow tests (labels: unit ui stress install fuzz build lint).
+# leave out the slow tests (labels: unit ui win32 stress install fuzz build lint).
 CTEST_ARGS ?=
 CLANG_FORMAT ?= clang-format-14
 
